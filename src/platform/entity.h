@@ -118,4 +118,63 @@ private:
     uint32_t generation_ = 0;
 };
 
+// ---- template implementations ---------------------------------------------------
+
+template <class T>
+T* Entity::getComponent() const {
+    for (Component* c : components_)
+        if (!c->destroyed()) {
+            if (T* t = dynamic_cast<T*>(c)) return t;
+        }
+    return nullptr;
+}
+
+template <class T>
+T* Entity::findInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = getComponent<T>()) return t;
+    for (Entity* child : children_)
+        if (T* t = child->findInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+T* Entity::getComponentInChildren(bool includeInactive) const {
+    // The entity itself is searched even when inactive if asked directly, as
+    // engines commonly do for the caller's own entity.
+    if (T* t = getComponent<T>(); t && (includeInactive || activeInHierarchy_)) return t;
+    for (Entity* child : children_)
+        if (T* t = child->findInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+T* Entity::getComponentInParent() const {
+    for (const Entity* e = this; e; e = e->parent_)
+        if (T* t = e->getComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+void Entity::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (Component* c : components_)
+        if (!c->destroyed())
+            if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (Entity* child : children_) child->getComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
+T* Component::getComponent() const {
+    return entity_->getComponent<T>();
+}
+template <class T>
+T* Component::getComponentInChildren(bool includeInactive) const {
+    return entity_->getComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::getComponentInParent() const {
+    return entity_->getComponentInParent<T>();
+}
+
 }  // namespace eng

@@ -344,6 +344,8 @@ void readFields(const json& in, T& out, LoadContext& ctx) {
     }
     // Records that rebuild derived state from their stored fields do it here.
     if constexpr (requires(T& t) { t.OnAfterDeserialize(); }) out.OnAfterDeserialize();
+    // Records with rules across fields check them here and fail through ctx.
+    if constexpr (requires(T& t) { t.CheckData(ctx); }) out.CheckData(ctx);
 }
 
 template <HasFields T>

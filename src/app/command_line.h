@@ -1,0 +1,38 @@
+#pragma once
+// The executable's command line:
+//   ghostsweep [--headless] [--frames N] [--data-dir DIR] [--seed S] [--size WxH]
+//              [--script FILE] [--screenshot FRAME:FILE.png]... [--dump FRAME:FILE.json]...
+//              [--scene NAME] [--log FILE] [--clear-saves] [--help]
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gs {
+
+struct FrameFile {
+    long long frame = 0;
+    std::string file;
+};
+
+struct Options {
+    bool headless = false;
+    long long frames = 600;  // headless runs only
+    bool framesGiven = false;
+    std::string dataDir;     // empty: the platform default
+    std::optional<uint64_t> seed;
+    int width = 540, height = 960;
+    std::string script;
+    std::vector<FrameFile> screenshots;
+    std::vector<FrameFile> dumps;
+    std::string scene;       // empty: scene 0, the game
+    std::string logFile;
+    bool clearSaves = false;
+    bool help = false;
+};
+
+// Parses argv; false with `error` naming the argument that is wrong.
+bool parseCommandLine(int argc, const char* const* argv, Options& out, std::string& error);
+const char* usageText();
+
+}  // namespace gs

@@ -1,0 +1,44 @@
+#include "core/game_types.h"
+
+#include "authoring/ghost_generator_grid.h"
+#include "authoring/ghost_generator_random.h"
+#include "authoring/room_generator.h"
+#include "catching/ghost.h"
+#include "catching/rarity_data.h"
+#include "core/game_analytics_manager.h"
+#include "core/game_design.h"
+#include "core/game_design_asset.h"
+#include "core/game_events.h"
+#include "core/level_data.h"
+#include "core/level_generator.h"
+#include "core/level_info.h"
+#include "core/save_load_manager.h"
+#include "platform/type_registry.h"
+#include "ui/level_completed.h"
+
+namespace gs {
+
+void registerGameTypes() {
+    auto& r = eng::TypeRegistry::instance();
+    // Components, by the names data files use.
+    r.addComponent<GameEvents>("GameEvents");
+    r.addComponent<SaveLoadManager>("SaveLoadManager");
+    r.addComponent<GameDesign>("GameDesign");
+    r.addComponent<LevelGenerator>("LevelGenerator");
+    r.addComponent<LevelInfo>("LevelInfo");
+    r.addComponent<GameAnalyticsManager>("GameAnalyticsManager");
+    r.addComponent<LevelCompleted>("LevelCompleted");
+    r.addComponent<Ghost>("Ghost");
+    r.addComponent<RoomGenerator>("RoomGenerator");
+    r.addComponent<GhostGeneratorGrid>("GhostGeneratorGrid");
+    r.addComponent<GhostGeneratorRandom>("GhostGeneratorRandom");
+
+    // Design assets.
+    if (!r.findAsset("GameDesignAsset")) {
+        r.addAsset<GameDesignAsset>("GameDesignAsset");
+        r.addAsset<LevelData>("LevelData");
+        r.addAsset<RarityData>("RarityData");
+    }
+}
+
+}  // namespace gs

@@ -1,0 +1,51 @@
+#pragma once
+// The progress store: owns the player's record for the whole run, reads it from
+// <persistent data>/playerData.dat when created and writes it back when the
+// application is paused and when the store is destroyed (quitting included).
+// Nothing else saves. The first store created registers itself as Instance and
+// survives scene loads; a later one (every reload makes one) destroys its own
+// entity at the end of the frame.
+#include <string>
+
+#include "core/player_data.h"
+#include "core/player_data_fields.h"
+#include "core/upgrade_type.h"
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/handle.h"
+
+namespace gs {
+
+class SaveLoadManager : public eng::Component {
+public:
+    static inline eng::Ref<SaveLoadManager> Instance;
+
+    // The record in use. As designer data it is the starting progress used when
+    // no save file exists (the upgrade map always starts empty).
+    PlayerData playerData;
+
+    static constexpr auto fields() { return std::tuple{eng::field("playerData", &SaveLoadManager::playerData)}; }
+
+    void Awake() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool pause) override;
+
+    PlayerData& GetPlayerData() { return playerData; }
+    // The stored level; an absent key is inserted with level 0.
+    int GetUpgrade(UpgradeType type);
+    void SetUpgrade(UpgradeType type, int value);
+    void IncreaseUpgrade(UpgradeType type);
+    void ResetUpgrades();
+    void SaveGame();
+    // Deletes the save file, only while the game is not running (an authoring
+    // action: `ghostsweep --clear-saves`). While the game runs it does nothing.
+    static void ClearSaves();
+
+    // <persistent data>/playerData.dat
+    static std::string SavePath();
+
+private:
+    void Load();
+};
+
+}  // namespace gs

@@ -1,0 +1,10 @@
+#pragma once
+// Generates a room from its wall settings. For now a marker that designers attach to an entity:
+// it has no fields and no behaviour yet.
+#include "platform/component.h"
+
+namespace gs {
+
+class RoomGenerator : public eng::Component {};
+
+}  // namespace gs

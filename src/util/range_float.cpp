@@ -1,0 +1,9 @@
+#include "util/range_float.h"
+
+#include "platform/random.h"
+
+namespace gs {
+
+float RangeFloat::RandomValue() const { return eng::Random::range(min, max); }
+
+}  // namespace gs

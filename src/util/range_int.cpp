@@ -1,0 +1,9 @@
+#include "util/range_int.h"
+
+#include "platform/random.h"
+
+namespace gs {
+
+int32_t RangeInt::RandomValue() const { return eng::Random::range(min, max); }
+
+}  // namespace gs

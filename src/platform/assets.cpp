@@ -19,17 +19,49 @@ AssetStore& AssetStore::instance() {
     return store;
 }
 
+namespace {
+// Designers' files nest a few levels; a file nested deeper than this is refused
+// before parsing, so that a broken or hostile file cannot exhaust the stack.
+constexpr int kMaxJsonDepth = 128;
+
+bool nestingWithin(const std::string& text, int maxDepth) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+json parseDataText(const std::string& file, const std::string& text) {
+    if (!nestingWithin(text, kMaxJsonDepth))
+        throw DataError(file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw DataError(file + ": not valid JSON: " + e.what());
+    }
+}
+
 json AssetStore::readJson(const std::string& relativePath) const {
     const std::string full = root_.empty() ? relativePath : root_ + "/" + relativePath;
     std::ifstream in(full, std::ios::binary);
     if (!in) throw DataError(relativePath + ": file not found (looked for " + full + ")");
     std::stringstream buf;
     buf << in.rdbuf();
-    try {
-        return json::parse(buf.str());
-    } catch (const json::parse_error& e) {
-        throw DataError(relativePath + ": not valid JSON: " + e.what());
-    }
+    return parseDataText(relativePath, buf.str());
 }
 
 const json& AssetStore::sceneJson(const std::string& relativePath) {

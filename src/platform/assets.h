@@ -14,6 +14,10 @@ namespace eng {
 
 struct TemplateData;
 
+// Parses a data file's text; DataError naming `file` when it is not valid JSON
+// or is nested unreasonably deep.
+nlohmann::ordered_json parseDataText(const std::string& file, const std::string& text);
+
 // A stored entity hierarchy that can be copied (World::instantiate).
 class Template {
 public:

@@ -237,12 +237,7 @@ void buildScene(World& world, const std::string& file) {
 }
 
 void validateSceneText(const std::string& file, const std::string& text) {
-    json scene;
-    try {
-        scene = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw DataError(file + ": not valid JSON: " + e.what());
-    }
+    const json scene = parseDataText(file, text);
     World scratch(World::Scratch{});
     buildSceneJson(scratch, file, scene, false);
 }

@@ -8,6 +8,7 @@ namespace {
 [[maybe_unused]] std::atomic<bool> g_on{false};
 std::atomic<size_t> g_count{0};
 
+#ifndef GS_ALLOC_COUNTER_DISABLED
 void* allocate(size_t size, size_t align) {
     if (g_on.load(std::memory_order_relaxed)) g_count.fetch_add(1, std::memory_order_relaxed);
     if (size == 0) size = 1;
@@ -16,6 +17,7 @@ void* allocate(size_t size, size_t align) {
     if (!p) throw std::bad_alloc();
     return p;
 }
+#endif
 }  // namespace
 
 namespace alloc_counter {

@@ -1,0 +1,49 @@
+#pragma once
+// Files on the local disk: whole-file reads, crash-safe replacement of a file,
+// directories, and the per-user data directory. Paths are UTF-8 with '/'
+// separators. Every call is synchronous; call them from the main thread.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng::fs {
+
+// True when anything (file, directory, ...) exists at path.
+bool exists(const std::string& path);
+
+// Reads the whole file into out. On failure returns false, leaves out as it was
+// and sets error to a line naming the path and the system's reason.
+bool readAll(const std::string& path, std::vector<uint8_t>& out, std::string& error);
+
+// Replaces the file at path with bytes so that a crash or power loss at any moment
+// leaves either the old content or the new one, never a mix: the bytes go to
+// "<path>.tmp" in the same directory, are flushed to the disk, and the temporary
+// file is then renamed over path. On failure returns false with error set, removes
+// the temporary file and leaves the old file untouched. The directory must exist.
+// Only one writer per target at a time (the temporary name is fixed, so a file left
+// by a crash is simply overwritten by the next save).
+bool writeAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
+
+// Deletes the file at path. True when a file was deleted; false when there was
+// none or it could not be deleted.
+bool removeFile(const std::string& path);
+
+// Creates the directory and any missing parents. True when it exists afterwards.
+bool ensureDirectory(const std::string& path, std::string& error);
+
+// The directory where an application keeps its files for this user:
+// $XDG_DATA_HOME/<appName> when that variable holds an absolute path, else
+// $HOME/.local/share/<appName>. The directory is not created.
+std::string defaultPersistentDataPath(std::string_view appName);
+
+// Test seam: the next writeAtomic call behaves as if the process died after
+// writing failAfterBytes bytes of the temporary file: it stops there, leaves the
+// partial temporary file on disk, does not rename and returns false. One-shot;
+// std::nullopt disarms it.
+void setWriteFaultForTesting(std::optional<size_t> failAfterBytes);
+
+}  // namespace eng::fs

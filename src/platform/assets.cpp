@@ -50,7 +50,7 @@ json parseDataText(const std::string& file, const std::string& text) {
         throw DataError(file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // parse errors, and numbers out of range
         throw DataError(file + ": not valid JSON: " + e.what());
     }
 }

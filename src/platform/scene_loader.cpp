@@ -1,5 +1,6 @@
 #include "platform/scene_loader.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -43,6 +44,11 @@ struct BuildSession {
             if (!c->destroyed()) c->OnValidate();
     }
 };
+
+// Paths of the templates being built right now, innermost last. A template that
+// copies itself, directly or through another, would otherwise recurse until the
+// stack runs out.
+std::vector<std::string> g_templatesBuilding;
 
 const json* member(const json& o, const char* key) {
     auto it = o.find(key);
@@ -131,7 +137,7 @@ Entity& buildNode(BuildSession& s, const json& j, Entity* parent, const std::str
         FieldIO<std::string>::read(*n, name, ctx);
         ctx.fieldPath.clear();
     }
-    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     ctx.entityPath = path;
 
     static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
@@ -150,11 +156,20 @@ Entity& buildNode(BuildSession& s, const json& j, Entity* parent, const std::str
         ctx.fieldPath = {"template"};
         Template tmpl;
         FieldIO<Template>::read(*t, tmpl, ctx);
+        if (tmpl && std::find(g_templatesBuilding.begin(), g_templatesBuilding.end(), tmpl.path()) !=
+                        g_templatesBuilding.end())
+            ctx.fail("template \"" + tmpl.path() + "\" contains itself");
         ctx.fieldPath.clear();
         if (!tmpl) ctx.fail("\"template\" must name a template file");
+        // A copy keeps the template's name unless the file gives one; errors
+        // below it must name the entity by that name.
+        if (!member(j, "name")) {
+            name = tmpl.name();
+            path = parentPath.empty() ? name : parentPath + "/" + name;
+            ctx.entityPath = path;
+        }
         e = &buildTemplate(s.world, *tmpl.data(), nullptr);
         e->setName(name);
-        if (!member(j, "name")) e->setName(tmpl.name());
     } else {
         e = &s.world.createEntity(name);
     }
@@ -208,6 +223,10 @@ Entity& buildEntityTree(World& world, const json& entityJson, const std::string&
 }
 
 Entity& buildTemplate(World& world, const TemplateData& data, Entity* parent) {
+    struct Building {
+        explicit Building(const std::string& path) { g_templatesBuilding.push_back(path); }
+        ~Building() { g_templatesBuilding.pop_back(); }
+    } building(data.path);
     return buildEntityTree(world, data.root, data.path, parent);
 }
 

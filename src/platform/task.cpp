@@ -58,7 +58,10 @@ void SecondsAwaiter::await_suspend(coro::coroutine_handle<> h) const {
     auto& e = TaskScheduler::active()->currentEntry();
     e.resumePoint = h;
     e.wait = TaskScheduler::Wait::Until;
-    e.until = Time::time + static_cast<double>(seconds);
+    // Frame times are floats, so their sum can fall a hair short of the exact
+    // one (0.02 is stored as 0.0199999996): without a millionth of slack a 0.5 s
+    // wait at 50 frames a second would take 26 frames instead of 25.
+    e.until = Time::time + static_cast<double>(seconds) * (1.0 - 1e-6);
     // Never in the frame that asked, even for zero seconds.
     e.readyFrame = Time::frameCount + 1;
 }

@@ -224,6 +224,15 @@ void World::awakeHierarchy(Entity& e) {
     for (size_t i = 0; i < e.children_.size(); ++i) awakeHierarchy(*e.children_[i]);
 }
 
+void World::awakeComponent(Component& c) {
+    // Only the new component: waking the whole hierarchy here would run other
+    // components' creation hooks nested inside the caller's, out of their order.
+    if (c.destroyed_ || c.awoken_ || !c.entity_->activeInHierarchy_) return;
+    c.awoken_ = true;
+    c.Awake();
+    if (!c.destroyed_ && c.enabled_ && !c.started_) queueStart(c);
+}
+
 void World::onActivated(Entity& e) { awakeHierarchy(e); }
 
 void World::onDeactivated(Entity& e) {
@@ -298,7 +307,9 @@ void collectHierarchy(Entity& e, std::vector<Entity*>& out) {
 }  // namespace
 
 void World::destroyComponentNow(Component& c) {
-    if (c.destroyed_) return;
+    // A component whose entity is being destroyed belongs to that destroy, which
+    // runs its destruction hook once; doing it here too would run it twice.
+    if (c.destroyed_ || c.entity_->destroyed_) return;
     c.destroyed_ = true;
     tasks_.stopAll(c);
     if (c.awoken_) c.OnDestroy();

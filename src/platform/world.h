@@ -161,6 +161,8 @@ private:
     };
 
     void queueStart(Component& c);
+    // Creation hook of one component just added at run time (not its neighbours').
+    void awakeComponent(Component& c);
     void runStarts();
     void runFixedSteps();
     void runHookList(int list);
@@ -210,7 +212,7 @@ T& World::addComponent(Entity& e, Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
     attachComponent(e, std::move(owned), TypeRegistry::componentType<T>());
-    if (e.activeInHierarchy()) awakeHierarchy(e);
+    awakeComponent(ref);
     return ref;
 }
 

@@ -36,7 +36,13 @@ bool validSceneName(const std::string& s) {
 const char* usageText() {
     return "usage: ghostsweep [--headless] [--frames N] [--data-dir DIR] [--seed S] [--size WxH]\n"
            "                  [--script FILE] [--screenshot FRAME:FILE.png]... [--dump FRAME:FILE.json]...\n"
-           "                  [--scene NAME] [--log FILE] [--clear-saves]\n";
+           "                  [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves]\n"
+           "  --headless      no window: run --frames frames (default 600) at 1/60 s each, then quit;\n"
+           "                  renders offscreen only when a --screenshot asks for pixels\n"
+           "  --frames N      headless: frames to run; in a window: quit after N frames\n"
+           "  --size WxH      window size in points (default 540x960), or the offscreen image size\n"
+           "  --screenshot F:FILE.png  write the pixels of frame F (0-based) after it is drawn\n"
+           "  --debug-draw    start with debug drawing on (F1 toggles it in a window)\n";
 }
 
 bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string& error) {
@@ -53,6 +59,8 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
         std::string v;
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--debug-draw") {
+            o.debugDraw = true;
         } else if (arg == "--clear-saves") {
             o.clearSaves = true;
         } else if (arg == "--help" || arg == "-h") {

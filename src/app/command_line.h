@@ -2,7 +2,7 @@
 // The executable's command line:
 //   ghostsweep [--headless] [--frames N] [--data-dir DIR] [--seed S] [--size WxH]
 //              [--script FILE] [--screenshot FRAME:FILE.png]... [--dump FRAME:FILE.json]...
-//              [--scene NAME] [--log FILE] [--clear-saves] [--help]
+//              [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--help]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,16 +17,17 @@ struct FrameFile {
 
 struct Options {
     bool headless = false;
-    long long frames = 600;  // headless runs only
+    long long frames = 600;  // headless runs; a window quits after N frames only when given
     bool framesGiven = false;
     std::string dataDir;     // empty: the platform default
     std::optional<uint64_t> seed;
-    int width = 540, height = 960;
+    int width = 540, height = 960;  // window points, or offscreen pixels
     std::string script;
     std::vector<FrameFile> screenshots;
     std::vector<FrameFile> dumps;
     std::string scene;       // empty: scene 0, the game
     std::string logFile;
+    bool debugDraw = false;  // start with debug drawing on (F1 toggles it in a window)
     bool clearSaves = false;
     bool help = false;
 };

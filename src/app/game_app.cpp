@@ -1,31 +1,141 @@
 #include "app/game_app.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/game_types.h"
 #include "core/save_load_manager.h"
+#include "platform/app_backend.h"
 #include "platform/app_paths.h"
 #include "platform/application.h"
 #include "platform/assets.h"
 #include "platform/data_error.h"
+#include "platform/debug_draw.h"
 #include "platform/engine_types.h"
 #include "platform/file_system.h"
+#include "platform/gl_renderer.h"
 #include "platform/input.h"
 #include "platform/input_script.h"
 #include "platform/log.h"
+#include "platform/png_io.h"
 #include "platform/random.h"
+#include "platform/screen.h"
 #include "platform/state_dump.h"
+#include "platform/ui/ui_system.h"
 #include "platform/world.h"
 
 namespace gs {
 
 namespace {
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+// A window's frame time is real, but a stall (a dragged window, a debugger)
+// must not arrive as one giant step.
+constexpr float kMaxWindowFrameTime = 0.1f;
+constexpr double kPausedWaitSeconds = 0.25;
 
 void fail(const std::string& message) { std::fprintf(stderr, "ghostsweep: %s\n", message.c_str()); }
 
 std::string sceneFile(const Options& o) { return "scenes/" + (o.scene.empty() ? std::string("main") : o.scene) + ".json"; }
+
+// One run of the frame loop: the world, the backend when there is one, and
+// what the command line asked to write after each frame.
+class FrameLoop {
+public:
+    FrameLoop(const Options& o, eng::World& world, eng::AppBackend* backend, eng::InputScript& script)
+        : o_(o), world_(world), backend_(backend), script_(script) {}
+
+    // Runs until --frames (headless, or a window given --frames) or until the
+    // window is closed. Returns the exit code.
+    int run() {
+        if (backend_ && !o_.headless) return runWindowed();
+        for (long long frame = 0; frame < o_.frames; ++frame) {
+            feedScript(frame);
+            if (!step(frame, kHeadlessFrameTime)) break;
+        }
+        return code_;
+    }
+
+private:
+    int runWindowed() {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point last = Clock::now();
+        float dt = kHeadlessFrameTime;  // the first frame has no real time to measure
+        for (long long frame = 0; !o_.framesGiven || frame < o_.frames;) {
+            eng::BackendEvents ev;
+            backend_->pollEvents(ev);
+            for (int i = 0; i < ev.pauseNoticeCount; ++i) world_.sendApplicationPause(ev.pauseNotices[i]);
+            if (ev.quit) break;
+            if (world_.paused()) {
+                // Minimised or in the background: no frames until it comes back,
+                // and the time away is not a frame's time.
+                backend_->waitEvents(kPausedWaitSeconds);
+                last = Clock::now();
+                dt = kHeadlessFrameTime;
+                continue;
+            }
+            feedScript(frame);
+            if (!step(frame, dt)) break;
+            ++frame;
+            const Clock::time_point now = Clock::now();
+            dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxWindowFrameTime);
+            last = now;
+        }
+        return code_;
+    }
+
+    void feedScript(long long frame) {
+        script_.feed(frame, [this](bool paused) { world_.sendApplicationPause(paused); });
+    }
+
+    // One frame and what follows it; false when the run must stop.
+    bool step(long long frame, float dt) {
+        eng::Input::beginFrame();
+        if (backend_ && !o_.headless && eng::Input::GetKeyDown(eng::KeyCode::F1)) world_.debugDraw = !world_.debugDraw;
+        try {
+            world_.runFrame(dt);
+        } catch (const eng::DataError& e) {
+            // Only a scene reload reads data mid-run, and it reads what start-up checked.
+            fail(e.what());
+            code_ = kExitDataError;
+            return false;
+        }
+        // Without a renderer nobody else lets recorded debug shapes expire.
+        if (!world_.system<eng::GlRenderer>()) eng::DebugDraw::endFrame(dt);
+        std::string error;
+        for (const FrameFile& d : o_.dumps)
+            if (d.frame == frame && !eng::writeDump(world_, frame, d.file, error)) {
+                fail("--dump: " + error);
+                code_ = kExitIoError;
+            }
+        for (const FrameFile& s : o_.screenshots)
+            if (s.frame == frame && !writeScreenshot(s.file, error)) {
+                fail("--screenshot: " + error);
+                code_ = kExitIoError;
+            }
+        if (backend_) backend_->swap();
+        return true;
+    }
+
+    bool writeScreenshot(const std::string& file, std::string& error) {
+        int w = 0, h = 0;
+        if (!backend_ || !backend_->readPixels(w, h, pixels_)) {
+            error = "cannot read the frame's pixels for \"" + file + "\"";
+            return false;
+        }
+        return eng::writePng(file, w, h, pixels_, error);
+    }
+
+    const Options& o_;
+    eng::World& world_;
+    eng::AppBackend* backend_;
+    eng::InputScript& script_;
+    std::vector<uint8_t> pixels_;
+    int code_ = kExitOk;
+};
 }  // namespace
 
 int runGame(const Options& o) {
@@ -39,10 +149,6 @@ int runGame(const Options& o) {
         SaveLoadManager::ClearSaves();
         std::printf("cleared saves in %s\n", eng::AppPaths::persistentDataPath.c_str());
         return kExitOk;
-    }
-    if (!o.headless) {
-        fail("this build has no window backend yet; run with --headless");
-        return kExitUsage;
     }
 
     std::string error;
@@ -59,7 +165,30 @@ int runGame(const Options& o) {
         fail("--script: " + error);
         return kExitUsage;
     }
-    if (!o.screenshots.empty()) eng::Debug::LogWarning("--screenshot: this build cannot render yet; no screenshots");
+    if (o.headless)
+        for (const FrameFile& s : o.screenshots)
+            if (s.frame >= o.frames)
+                eng::Debug::LogWarning("--screenshot: frame " + std::to_string(s.frame) + " is past the last frame (" +
+                                       std::to_string(o.frames - 1) + "); \"" + s.file + "\" will not be written");
+
+    // A headless run that wants no pixels touches neither SDL nor GL, so tests
+    // and tools run on machines without either.
+    std::unique_ptr<eng::AppBackend> backend;
+    if (!o.headless || !o.screenshots.empty()) {
+        backend = eng::createDesktopBackend();
+        eng::BackendConfig config;
+        config.width = o.width;
+        config.height = o.height;
+        config.offscreen = o.headless;
+        if (!backend->init(config, error)) {
+            fail(error);
+            return kExitGraphicsError;
+        }
+    } else {
+        eng::Screen::width = o.width;
+        eng::Screen::height = o.height;
+        eng::Screen::pixelRatio = 1.0f;
+    }
 
     eng::registerEngineTypes();
     registerGameTypes();
@@ -69,6 +198,17 @@ int runGame(const Options& o) {
     int code = kExitOk;
     {
         eng::World world;
+        world.debugDraw = o.debugDraw;
+        if (backend) {
+            // The interface system fills the draw list in the render step and
+            // the renderer draws it in the same step, so it goes first. Both go
+            // before the scene, whose renderers join in their creation hooks.
+            eng::Ui::ensure(world);
+            if (!world.addSystem<eng::GlRenderer>(world).ok()) {
+                fail("the renderer could not be set up (see the error above)");
+                return kExitGraphicsError;
+            }
+        }
         world.setSceneList({sceneFile(o)});
         try {
             world.loadSceneNow(0);
@@ -77,30 +217,13 @@ int runGame(const Options& o) {
             return kExitDataError;
         }
         eng::Application::isPlaying = true;
-        for (long long frame = 0; frame < o.frames; ++frame) {
-            bool pause = false, resume = false;
-            script.feed(frame, pause, resume);
-            if (pause) world.sendApplicationPause(true);
-            if (resume) world.sendApplicationPause(false);
-            eng::Input::beginFrame();
-            try {
-                world.runFrame(kHeadlessFrameTime);
-            } catch (const eng::DataError& e) {
-                // Only a scene reload reads data mid-run, and it reads what start-up checked.
-                fail(e.what());
-                code = kExitDataError;
-                break;
-            }
-            for (const FrameFile& d : o.dumps)
-                if (d.frame == frame && !eng::writeDump(world, frame, d.file, error)) {
-                    fail("--dump: " + error);
-                    code = kExitIoError;
-                }
-        }
-        // Quitting: destruction hooks run, so the store saves.
+        code = FrameLoop(o, world, backend.get(), script).run();
+        // Quitting: destruction hooks run, so the store saves. GL objects go
+        // with the world, while the context still exists.
         world.shutdown();
         eng::Application::isPlaying = false;
     }
+    if (backend) backend->shutdown();
     eng::Debug::CloseLogFile();
     return code;
 }

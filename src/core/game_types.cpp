@@ -14,7 +14,12 @@
 #include "core/level_info.h"
 #include "core/save_load_manager.h"
 #include "platform/type_registry.h"
+#include "platform/ui/pointer_event_data.h"
+#include "player/virtual_joystick.h"
+#include "ropephysics/rope_types.h"
 #include "ui/level_completed.h"
+#include "ui/tutorial_loop.h"
+#include "ui/virtual_hand.h"
 
 namespace gs {
 
@@ -29,9 +34,19 @@ void registerGameTypes() {
     r.addComponent<GameAnalyticsManager>("GameAnalyticsManager");
     r.addComponent<LevelCompleted>("LevelCompleted");
     r.addComponent<Ghost>("Ghost");
+    // The player controller forwards the first touch to these by name.
+    r.addComponent<VirtualJoystick>("VirtualJoystick")
+        .invocable<static_cast<void (VirtualJoystick::*)(eng::PointerEventData*)>(&VirtualJoystick::OnPointerDown)>(
+            "OnPointerDown")
+        .invocable<static_cast<void (VirtualJoystick::*)(eng::PointerEventData*)>(&VirtualJoystick::OnDrag)>("OnDrag")
+        .invocable<static_cast<void (VirtualJoystick::*)(eng::PointerEventData*)>(&VirtualJoystick::OnPointerUp)>(
+            "OnPointerUp");
+    r.addComponent<VirtualHand>("VirtualHand");
+    r.addComponent<TutorialLoop>("TutorialLoop");
     r.addComponent<RoomGenerator>("RoomGenerator");
     r.addComponent<GhostGeneratorGrid>("GhostGeneratorGrid");
     r.addComponent<GhostGeneratorRandom>("GhostGeneratorRandom");
+    registerRopeTypes();
 
     // Design assets.
     if (!r.findAsset("GameDesignAsset")) {

@@ -11,8 +11,11 @@
 
 namespace eng {
 
-const std::string& Template::path() const { return data_->path; }
-const std::string& Template::name() const { return data_->rootName; }
+namespace {
+const std::string kNoTemplate;
+}
+const std::string& Template::path() const { return data_ ? data_->path : kNoTemplate; }
+const std::string& Template::name() const { return data_ ? data_->rootName : kNoTemplate; }
 
 AssetStore& AssetStore::instance() {
     static AssetStore store;

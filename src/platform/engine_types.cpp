@@ -1,6 +1,12 @@
 #include "platform/engine_types.h"
 
+#include "platform/animation_types.h"
+#include "platform/physics/physics_types.h"
+#include "platform/physics2d/physics2d_types.h"
+#include "platform/render_types.h"
+#include "platform/rope/rope_types.h"
 #include "platform/type_registry.h"
+#include "platform/ui/ui_types.h"
 
 namespace eng {
 
@@ -8,6 +14,12 @@ void registerEngineTypes() {
     // Engine components (cameras, renderers, physics bodies, UI) join this list
     // as they are written.
     (void)TypeRegistry::instance();
+    registerRenderTypes();
+    registerAnimationTypes();
+    registerUiTypes();
+    registerPhysics2DTypes();
+    registerPhysicsTypes();
+    registerRopeTypes();
 }
 
 }  // namespace eng

@@ -77,9 +77,11 @@ struct FieldIO<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, b
         if (!in.is_number_integer()) {
             // 3.0 is a fine way to write 3; 3.5 is not.
             if (in.is_number_float()) {
+                // Whole floats within 2^53 convert exactly; beyond that, and past
+                // the type's range, the cast would be undefined.
                 const double d = in.get<double>();
-                if (std::floor(d) == d && d >= double(std::numeric_limits<T>::min()) &&
-                    d <= double(std::numeric_limits<T>::max())) {
+                if (std::floor(d) == d && std::fabs(d) <= 9007199254740992.0 &&
+                    d >= double(std::numeric_limits<T>::min()) && d <= double(std::numeric_limits<T>::max())) {
                     out = static_cast<T>(d);
                     return;
                 }

@@ -100,19 +100,15 @@ bool InputScript::load(const std::string& path, std::string& error) {
     return parse(buf.str(), path, error);
 }
 
-void InputScript::feed(long long frame, bool& pause, bool& resume) {
-    pause = resume = false;
-    while (next_ < commands_.size() && commands_[next_].frame <= frame) {
-        const ScriptCommand& c = commands_[next_++];
-        switch (c.kind) {
-            case ScriptCommand::Kind::PointerDown: Input::pointerDown(c.position); break;
-            case ScriptCommand::Kind::PointerMove: Input::pointerMove(c.position); break;
-            case ScriptCommand::Kind::PointerUp: Input::pointerUp(); break;
-            case ScriptCommand::Kind::KeyDown: Input::keyDown(c.key); break;
-            case ScriptCommand::Kind::KeyUp: Input::keyUp(c.key); break;
-            case ScriptCommand::Kind::Pause: pause = true, resume = false; break;
-            case ScriptCommand::Kind::Resume: resume = true, pause = false; break;
-        }
+void InputScript::apply(const ScriptCommand& c) {
+    switch (c.kind) {
+        case ScriptCommand::Kind::PointerDown: Input::pointerDown(c.position); break;
+        case ScriptCommand::Kind::PointerMove: Input::pointerMove(c.position); break;
+        case ScriptCommand::Kind::PointerUp: Input::pointerUp(); break;
+        case ScriptCommand::Kind::KeyDown: Input::keyDown(c.key); break;
+        case ScriptCommand::Kind::KeyUp: Input::keyUp(c.key); break;
+        case ScriptCommand::Kind::Pause:
+        case ScriptCommand::Kind::Resume: break;
     }
 }
 

@@ -27,12 +27,23 @@ public:
     bool parse(const std::string& text, const std::string& fileName, std::string& error);
     bool load(const std::string& path, std::string& error);
 
-    // Feeds the pointer and key commands of `frame` to Input; pause and resume
-    // are reported through the flags (the caller tells the world).
-    void feed(long long frame, bool& pause, bool& resume);
+    // Feeds the commands of `frame` (and any earlier ones not yet fed) to Input
+    // in file order; pause and resume go to `onPause(paused)` in that order too,
+    // so a pause and a resume on one frame both reach the world.
+    template <class OnPause>
+    void feed(long long frame, OnPause&& onPause) {
+        while (next_ < commands_.size() && commands_[next_].frame <= frame) {
+            const ScriptCommand& c = commands_[next_++];
+            if (c.kind == ScriptCommand::Kind::Pause || c.kind == ScriptCommand::Kind::Resume)
+                onPause(c.kind == ScriptCommand::Kind::Pause);
+            else
+                apply(c);
+        }
+    }
     const std::vector<ScriptCommand>& commands() const { return commands_; }
 
 private:
+    static void apply(const ScriptCommand& c);
     std::vector<ScriptCommand> commands_;
     size_t next_ = 0;
 };

@@ -93,6 +93,9 @@ ComponentType& ComponentType::invocable(std::string opName) {
     using Traits = detail::MemberTraits<decltype(Method)>;
     using C = typename Traits::Class;
     using A = typename Traits::Arg;
+    // Registration may run more than once (tests, tools); keep one entry per operation.
+    for (const Invocable& op : invocables)
+        if (op.name == opName && op.argType == std::type_index(typeid(A))) return *this;
     invocables.push_back(Invocable{std::move(opName), typeid(A), [](Component& c, const void* arg) {
                                        (static_cast<C&>(c).*Method)(*static_cast<const A*>(arg));
                                    }});

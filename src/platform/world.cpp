@@ -21,6 +21,16 @@ namespace eng {
 
 namespace {
 World* g_current = nullptr;
+// Live (non-scratch) worlds in the order they were made; when the current one
+// goes, the most recent survivor becomes current, whatever order worlds die in.
+std::vector<World*> g_liveWorlds;
+
+// Makes a world current for the length of a scope (a frame of that world).
+struct CurrentScope {
+    World* prev;
+    explicit CurrentScope(World* w) : prev(g_current) { g_current = w; }
+    ~CurrentScope() { g_current = prev; }
+};
 uint32_t g_nextGeneration = 1;
 
 uint32_t newGeneration() {
@@ -41,7 +51,7 @@ Component* resolveComponent(uint32_t index, uint32_t generation) {
 }  // namespace detail
 
 World::World() {
-    previousCurrent_ = g_current;
+    g_liveWorlds.push_back(this);
     g_current = this;
     Time::frameCount = -1;
     Time::time = 0;
@@ -53,10 +63,13 @@ World::World(Scratch) {}
 World::~World() {
     // Handles resolve in the current world; make it this one while it empties,
     // so destruction hooks see their own world.
-    World* keep = g_current;
-    g_current = this;
-    shutdown();
-    g_current = keep == this ? previousCurrent_ : keep;
+    {
+        CurrentScope scope(this);
+        shutdown();
+    }
+    auto it = std::find(g_liveWorlds.begin(), g_liveWorlds.end(), this);
+    if (it != g_liveWorlds.end()) g_liveWorlds.erase(it);
+    if (g_current == this) g_current = g_liveWorlds.empty() ? nullptr : g_liveWorlds.back();
 }
 
 World& World::current() {
@@ -463,6 +476,8 @@ void World::runFixedSteps() {
 }
 
 void World::runFrame(float unscaledDt) {
+    // Handles resolve in the current world: a frame of this world runs in it.
+    CurrentScope scope(this);
     Time::frameCount += 1;
     Time::unscaledDeltaTime = unscaledDt;
     Time::deltaTime = unscaledDt * Time::timeScale;
@@ -496,6 +511,7 @@ void World::runFrame(float unscaledDt) {
 
 void World::sendApplicationPause(bool paused) {
     if (paused_ == paused) return;
+    CurrentScope scope(this);
     paused_ = paused;
     for (size_t i = 0; i < creationOrder_.size(); ++i) {
         Component* c = creationOrder_[i];

@@ -63,8 +63,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world that handles resolve in and that game code talks to. The most
-    // recently constructed live world; tests may make their own.
+    // The world that handles resolve in and that game code talks to: the most
+    // recently constructed live world (or the one makeCurrent chose), and during
+    // runFrame the world running. Tests may make their own.
     static World& current();
     static World* currentOrNull();
     void makeCurrent();
@@ -202,7 +203,6 @@ private:
     bool paused_ = false;
     size_t liveComponents_ = 0;
     size_t liveEntities_ = 0;
-    World* previousCurrent_ = nullptr;
 };
 
 // ---- template implementations ---------------------------------------------------

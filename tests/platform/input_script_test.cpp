@@ -132,7 +132,7 @@ std::vector<FrameState> play(const std::string& text, int frames) {
     std::vector<FrameState> out;
     for (long long f = 0; f < frames; ++f) {
         bool pause = false, resume = false;
-        script.feed(f, pause, resume);
+        script.feed(f, [&](bool paused) { (paused ? pause : resume) = true; });
         Input::beginFrame();
         out.push_back({Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0),
                        Input::mousePosition(), Input::GetKeyDown(KeyCode::W), Input::GetKey(KeyCode::W),
@@ -185,15 +185,26 @@ TEST(InputScriptTest, FeedingALaterFrameCatchesUpOnSkippedCommands) {
     InputScript script;
     std::string error;
     ASSERT_TRUE(script.parse("at 1 pointer down 5 5\nat 2 pointer move 6 6\nat 3 pause\n", "skip.txt", error));
-    bool pause = false, resume = false;
-    script.feed(3, pause, resume);
+    std::vector<bool> pauses;
+    auto record = [&](bool paused) { pauses.push_back(paused); };
+    script.feed(3, record);
     Input::beginFrame();
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_EQ(Input::mousePosition(), eng::Vec2(6, 6));
-    EXPECT_TRUE(pause);
-    script.feed(4, pause, resume);  // nothing left to feed
-    EXPECT_FALSE(pause);
+    EXPECT_EQ(pauses, std::vector<bool>{true});
+    script.feed(4, record);  // nothing left to feed
+    EXPECT_EQ(pauses, std::vector<bool>{true});
     Input::reset();
+}
+
+TEST(InputScriptTest, PauseAndResumeOnOneFrameBothArriveInOrder) {
+    Input::reset();
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("at 2 pause\nat 2 resume\n", "both.txt", error));
+    std::vector<bool> pauses;
+    script.feed(2, [&](bool paused) { pauses.push_back(paused); });
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

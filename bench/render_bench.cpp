@@ -1,0 +1,115 @@
+// Render time of one frame on the software rasteriser, offscreen at 540x960:
+// 200 lit meshes of every primitive on a ground plane, half of them casting
+// blob shadows, seen by a camera like the game's. Each iteration runs a whole
+// world frame (the renderer draws in it) and waits for the GPU to finish;
+// the "readback" variant also reads the pixels as a screenshot does.
+// Heap allocations per frame are reported as "allocs/frame".
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "platform/app_backend.h"
+#include "platform/camera.h"
+#include "platform/entity.h"
+#include "platform/gl_renderer.h"
+#include "platform/light.h"
+#include "platform/log.h"
+#include "platform/mesh_renderer.h"
+#include "platform/world.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+eng::AppBackend* backend() {
+    static std::unique_ptr<eng::AppBackend> b = [] {
+        eng::Debug::SetEchoToStderr(false);
+        auto made = eng::createDesktopBackend();
+        eng::BackendConfig config;
+        config.width = 540;
+        config.height = 960;
+        config.offscreen = true;
+        std::string error;
+        if (!made->init(config, error)) {
+            std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+            made.reset();
+        }
+        return made;
+    }();
+    return b.get();
+}
+
+struct Scene {
+    eng::World world;
+    eng::GlRenderer* renderer = nullptr;
+
+    explicit Scene(int meshes) {
+        renderer = &world.addSystem<eng::GlRenderer>(world);
+        eng::Entity& cam = world.createEntity("Main Camera");
+        cam.setTag("MainCamera");
+        cam.setPosition({0, 14, -16});
+        cam.setEulerAngles({40, 0, 0});
+        cam.addComponent<eng::Camera>();
+        eng::Entity& sun = world.createEntity("Sun");
+        sun.setEulerAngles({50, 30, 0});
+        sun.addComponent<eng::Light>();
+        eng::MeshRenderer& ground = world.createEntity("Ground").addComponent<eng::MeshRenderer>();
+        ground.mesh = eng::PrimitiveMesh::Plane;
+        ground.entity().setLocalScale({40, 1, 40});
+        const eng::PrimitiveMesh kinds[] = {eng::PrimitiveMesh::Box, eng::PrimitiveMesh::Sphere,
+                                            eng::PrimitiveMesh::Capsule, eng::PrimitiveMesh::Cylinder,
+                                            eng::PrimitiveMesh::Cone};
+        for (int i = 0; i < meshes - 1; ++i) {
+            eng::Entity& e = world.createEntity("Body");
+            e.setPosition({static_cast<float>(i % 14) * 1.6f - 10.4f, 0.6f, static_cast<float>(i / 14) * 1.6f - 8});
+            e.setLocalScale(eng::Vec3(0.7f));
+            eng::MeshRenderer& r = e.addComponent<eng::MeshRenderer>();
+            r.mesh = kinds[i % 5];
+            r.materials.emplace_back(eng::Material{{0.3f + 0.05f * static_cast<float>(i % 12), 0.5f, 0.8f, 1}});
+            r.materials.emplace_back(eng::Material{{0.2f, 0.2f, 0.25f, 1}});
+            r.castBlobShadow = i % 2 == 0;
+        }
+    }
+};
+
+void run(benchmark::State& state, bool readBack) {
+    eng::AppBackend* b = backend();
+    if (!b) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    Scene scene(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    for (int i = 0; i < 10; ++i) {
+        scene.world.runFrame(kFrame);
+        b->readPixels(w, h, pixels);
+    }
+    alloc_counter::start();
+    long long frames = 0;
+    for (auto _ : state) {
+        scene.world.runFrame(kFrame);
+        if (readBack)
+            b->readPixels(w, h, pixels);
+        else
+            scene.renderer->finish();
+        ++frames;
+    }
+    const size_t allocs = alloc_counter::stop();
+    state.counters["allocs/frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    state.counters["meshes"] = scene.renderer->stats().meshesDrawn;
+    state.counters["draws"] = scene.renderer->stats().drawCalls;
+}
+
+void BM_RenderFrame(benchmark::State& state) { run(state, false); }
+void BM_RenderFrameWithReadback(benchmark::State& state) { run(state, true); }
+BENCHMARK(BM_RenderFrame)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameWithReadback)->Arg(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

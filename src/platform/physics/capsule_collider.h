@@ -1,0 +1,29 @@
+#pragma once
+// A capsule collider: a cylinder with half-ball caps, `height` long end to end
+// (caps included) along the entity's axis `direction` (0 = x, 1 = y, 2 = z),
+// of `radius`, centred at `center`. A height below 2 x radius makes a ball.
+//
+//   {"type": "CapsuleCollider", "fields": {"center": [0, 1, 0], "radius": 0.5, "height": 2, "direction": 1}}
+#include <tuple>
+
+#include "platform/fields.h"
+#include "platform/physics/collider.h"
+
+namespace eng {
+
+class CapsuleCollider final : public Collider {
+public:
+    CapsuleCollider() : Collider(ColliderShape::Capsule) {}
+
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+
+    static constexpr auto fields() {
+        return std::tuple{field("center", &CapsuleCollider::center), field("radius", &CapsuleCollider::radius),
+                          field("height", &CapsuleCollider::height), field("direction", &CapsuleCollider::direction),
+                          field("isTrigger", &CapsuleCollider::isTrigger)};
+    }
+};
+
+}  // namespace eng

@@ -1,0 +1,57 @@
+#include "platform/physics/collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/entity.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
+#include "platform/world.h"
+
+namespace eng {
+
+int Collider::layer() const { return entity().layer(); }
+
+Rigidbody* Collider::attachedRigidbody() const { return entity().getComponentInParent<Rigidbody>(); }
+
+ColliderGeometry Collider::worldGeometry() const {
+    const Entity& e = entity();
+    const Vec3 scale = glm::abs(e.lossyScale());
+    ColliderGeometry g;
+    g.shape = shape_;
+    g.center = e.transformPoint(center);
+    g.rotation = e.rotation();
+    switch (shape_) {
+        case ColliderShape::Box:
+            g.halfExtents = glm::abs(static_cast<const BoxCollider*>(this)->size) * scale * 0.5f;
+            break;
+        case ColliderShape::Sphere:
+            g.radius = std::fabs(static_cast<const SphereCollider*>(this)->radius) *
+                       std::max({scale.x, scale.y, scale.z});
+            break;
+        case ColliderShape::Capsule: {
+            const auto* c = static_cast<const CapsuleCollider*>(this);
+            const int axis = std::clamp(c->direction, 0, 2);
+            const float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+            g.radius = std::fabs(c->radius) * across;
+            // A capsule shorter than its two caps is a ball.
+            g.halfHeight = std::max(0.0f, std::fabs(c->height) * scale[axis] * 0.5f - g.radius);
+            Vec3 local(0);
+            local[axis] = 1;
+            g.axis = g.rotation * local;
+            break;
+        }
+    }
+    return g;
+}
+
+void Collider::worldBounds(Vec3& min, Vec3& max) const { worldGeometry().bounds(min, max); }
+
+Vec3 Collider::ClosestPoint(Vec3 p) const { return worldGeometry().closestPoint(p); }
+
+void Collider::Awake() { Physics::get(world()).add(*this); }
+
+}  // namespace eng

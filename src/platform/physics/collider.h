@@ -1,0 +1,57 @@
+#pragma once
+// The base of the 3D colliders (BoxCollider, SphereCollider, CapsuleCollider):
+// a volume on an entity that takes part in the 3D physics (platform/physics/physics.h).
+//
+// What a collider belongs to is found again at every physics step:
+//   - a collider on an entity with a Rigidbody, or under one, moves with the
+//     nearest such Rigidbody (the body's shape is the compound of its colliders);
+//   - any other collider is static: it stays where its entity is, and a moved
+//     entity moves it (at the next step, or at once for queries).
+// `center` is in the entity's frame (scaled with it); sizes are scaled by the
+// entity's world scale. The layer is the entity's (0..31).
+//
+// A trigger (isTrigger) has no contact response: bodies pass through it, and
+// its entering and leaving are reported to trigger hooks (see Physics).
+// Switching the component off (setEnabled(false)) or deactivating its entity
+// takes it out of the physics world: queries stop finding it at once, and a
+// trigger contact it was part of ends with an exit at the next step.
+#include <cstdint>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/physics/collider_geometry.h"
+
+namespace eng {
+
+class Rigidbody;
+
+class Collider : public Component {
+public:
+    // Designer fields (declared by each concrete collider's field table).
+    Vec3 center{0, 0, 0};
+    bool isTrigger = false;
+
+    ColliderShape shape() const { return shape_; }
+    int layer() const;
+    // The Rigidbody this collider moves with (on its entity or the nearest
+    // ancestor), or nullptr for a static collider. Looked up now.
+    Rigidbody* attachedRigidbody() const;
+    // The volume where the entity is now.
+    ColliderGeometry worldGeometry() const;
+    void worldBounds(Vec3& min, Vec3& max) const;
+    // The nearest point of the volume to `p`; `p` itself when it lies inside.
+    Vec3 ClosestPoint(Vec3 p) const;
+
+    // Joins the 3D physics of this component's world (making it if needed).
+    void Awake() override;
+
+protected:
+    explicit Collider(ColliderShape shape) : shape_(shape) {}
+
+private:
+    friend class Physics;
+    ColliderShape shape_;
+    int physicsSlot_ = -1;  // index in the Physics collider table; -1 when not in one
+};
+
+}  // namespace eng

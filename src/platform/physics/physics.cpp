@@ -1,0 +1,811 @@
+#include "platform/physics/physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <tuple>
+#include <vector>
+
+#include "platform/entity.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+
+namespace eng {
+
+// [SECTION] Bullet allocation counting, conversions, filter groups
+// [SECTION] tables
+// [SECTION] bodies and colliders: joining, leaving, shapes
+// [SECTION] the step: bringing Bullet to the entities, and back
+// [SECTION] triggers
+// [SECTION] queries
+// [SECTION] system
+
+// ---- [SECTION] Bullet allocation counting, conversions, filter groups ------------
+
+namespace {
+
+size_t g_bulletAllocations = 0;
+
+void* countingAlloc(size_t size) {
+    ++g_bulletAllocations;
+    return std::malloc(size);
+}
+void countingFree(void* p) { std::free(p); }
+
+// Installed before the first Bullet object exists, so that every block Bullet
+// frees went through the same pair of functions.
+void installBulletAllocator() {
+    static const bool installed = [] {
+        btAlignedAllocSetCustom(countingAlloc, countingFree);
+        return true;
+    }();
+    (void)installed;
+}
+
+btVector3 toBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+btQuaternion toBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Broad-phase groups. Layers are not Bullet filter bits: queries filter by
+// layer themselves, and the dynamics world lets every layer touch every other.
+// The groups only keep out pairs that can produce neither a contact response
+// nor a trigger report (static against static, kinematic against kinematic).
+enum Group : int {
+    kGroupNone = 0,
+    kGroupDynamic = 1 << 0,
+    kGroupKinematic = 1 << 1,
+    kGroupStatic = 1 << 2,
+    kGroupBodyTrigger = 1 << 3,    // a trigger that moves with a Rigidbody
+    kGroupStaticTrigger = 1 << 4,  // a trigger on its own
+};
+constexpr int kGroupAll = kGroupDynamic | kGroupKinematic | kGroupStatic | kGroupBodyTrigger | kGroupStaticTrigger;
+
+int maskOf(int group) {
+    switch (group) {
+        case kGroupDynamic: return kGroupAll;
+        case kGroupKinematic: return kGroupDynamic | kGroupBodyTrigger | kGroupStaticTrigger;
+        case kGroupStatic: return kGroupDynamic | kGroupBodyTrigger;
+        case kGroupBodyTrigger: return kGroupAll;
+        case kGroupStaticTrigger: return kGroupDynamic | kGroupKinematic | kGroupBodyTrigger;
+        default: return 0;
+    }
+}
+
+// btCollisionObject user indices: index = our slot, index2 = what kind of slot,
+// index3 = the body slot the object moves with (-1 when none). Slots, never
+// pointers: a dying component clears its slot and nothing dangles.
+enum ObjectKind : int { kKindBody = 1, kKindStandalone = 2 };
+
+// Keeps out pairs within one body (its trigger against its own compound), which
+// engines do not report, before any narrow phase runs.
+struct SameBodyFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        return a->getUserIndex3() < 0 || a->getUserIndex3() != b->getUserIndex3();
+    }
+};
+
+// What a collider's Bullet shape was made from, to notice a change cheaply.
+struct ShapeKey {
+    ColliderShape shape = ColliderShape::Box;
+    Vec3 halfExtents{-1, -1, -1};
+    float radius = -1;
+    float halfHeight = -1;
+    int axisIndex = -1;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+ShapeKey shapeKeyOf(const Collider& c, const ColliderGeometry& g) {
+    ShapeKey k;
+    k.shape = g.shape;
+    if (g.shape == ColliderShape::Box) k.halfExtents = g.halfExtents;
+    if (g.shape != ColliderShape::Box) k.radius = g.radius;
+    if (g.shape == ColliderShape::Capsule) {
+        k.halfHeight = g.halfHeight;
+        // The capsule's axis in its entity's frame picks Bullet's X, Y or Z capsule.
+        const Vec3 local = glm::conjugate(c.entity().rotation()) * g.axis;
+        const Vec3 a = glm::abs(local);
+        k.axisIndex = a.x >= a.y && a.x >= a.z ? 0 : a.y >= a.z ? 1 : 2;
+    }
+    return k;
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k) {
+    switch (k.shape) {
+        case ColliderShape::Box: {
+            // Bullet keeps its collision margin inside a box's extents and
+            // shrinks it for thin boxes, so the box is the size designers gave.
+            return std::make_unique<btBoxShape>(toBt(glm::max(k.halfExtents, Vec3(1e-4f))));
+        }
+        case ColliderShape::Sphere: return std::make_unique<btSphereShape>(std::max(k.radius, 1e-4f));
+        case ColliderShape::Capsule: {
+            const float r = std::max(k.radius, 1e-4f);
+            const float h = 2 * k.halfHeight;  // Bullet's height is the cylinder part
+            if (k.axisIndex == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+            if (k.axisIndex == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+            return std::make_unique<btCapsuleShape>(r, h);
+        }
+    }
+    return nullptr;
+}
+
+bool sameTransform(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
+}
+
+Vec3 freezeMask(bool x, bool y, bool z) { return Vec3(x ? 0.0f : 1.0f, y ? 0.0f : 1.0f, z ? 0.0f : 1.0f); }
+
+}  // namespace
+
+// ---- [SECTION] tables ------------------------------------------------------------
+
+struct Physics::Impl {
+    struct BodySlot {
+        Rigidbody* rb = nullptr;  // cleared when the component dies
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> body;
+        std::vector<int> children;  // collider slots, in compound child order
+        bool live = false;
+        bool inWorld = false;
+        bool kinematic = false;       // as configured in Bullet
+        bool childrenDirty = true;    // compound and mass to rebuild
+        bool placed = false;          // the Bullet pose has been set from the entity
+        float mass = -1;
+        RigidbodyConstraints constraints;
+        Vec3 lastPosition{0};         // the entity's pose as last written or read
+        Quat lastRotation = identityQuat();
+    };
+
+    enum class Mode : uint8_t { Off, Standalone, Child };
+
+    struct ColliderSlot {
+        Collider* c = nullptr;  // cleared when the component dies
+        uint32_t serial = 0;    // new for each collider that takes the slot
+        bool live = false;
+        Mode mode = Mode::Off;
+        int body = -1;  // the body it is a child of, or that its trigger object moves with
+        bool trigger = false;
+        int group = kGroupNone;
+        ShapeKey key;
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btCollisionObject> object;  // standalone colliders only
+        btTransform lastTransform = btTransform::getIdentity();  // world (standalone) or local (child)
+    };
+
+    // A trigger contact: two collider slots, a < b, with the serials they had.
+    struct Contact {
+        int a = 0, b = 0;
+        uint32_t serialA = 0, serialB = 0;
+        auto key() const { return std::tuple(a, b, serialA, serialB); }
+        bool operator<(const Contact& o) const { return key() < o.key(); }
+        bool operator==(const Contact& o) const { return key() == o.key(); }
+    };
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    SameBodyFilter filter;
+    // The shape of a body that has no solid collider: it moves, touches nothing.
+    btSphereShape placeholder{0.05f};
+
+    std::vector<BodySlot> bodies;
+    std::vector<int> freeBodies;
+    int liveBodies = 0;
+    std::vector<ColliderSlot> colliders;
+    std::vector<int> freeColliders;
+    int liveColliders = 0;
+    uint32_t nextSerial = 1;
+
+    // Active bodies by entity, sorted, for finding a collider's body quickly.
+    std::vector<std::pair<const Entity*, int>> bodyByEntity;
+    bool bodyIndexDirty = true;
+
+    std::vector<Contact> contacts;  // sorted: the contacts that have entered
+    std::vector<Contact> found;     // this step's, sorted
+    std::vector<Contact> enters, exits;
+
+    Impl() {
+        world.setGravity(btVector3(0, 0, 0));  // gravity is applied with the drag (rigidbody.h)
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    }
+
+    ~Impl() {
+        // The world must not outlive what it points at, nor touch it once gone.
+        for (auto& s : colliders)
+            if (s.object && s.object->getBroadphaseHandle()) world.removeCollisionObject(s.object.get());
+        for (auto& b : bodies)
+            if (b.body && b.inWorld) world.removeRigidBody(b.body.get());
+    }
+
+    // ---- [SECTION] bodies and colliders: joining, leaving, shapes ----------------
+
+    int addBody(Rigidbody& rb) {
+        int index;
+        if (!freeBodies.empty()) {
+            index = freeBodies.back();
+            freeBodies.pop_back();
+        } else {
+            index = static_cast<int>(bodies.size());
+            bodies.emplace_back();
+        }
+        BodySlot& s = bodies[static_cast<size_t>(index)];
+        s = BodySlot{};
+        s.rb = &rb;
+        s.live = true;
+        s.compound = std::make_unique<btCompoundShape>(/*enableDynamicAabbTree=*/false);
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &placeholder, btVector3(1, 1, 1));
+        s.body = std::make_unique<btRigidBody>(info);
+        s.body->setUserIndex(index);
+        s.body->setUserIndex2(kKindBody);
+        s.body->setUserIndex3(index);
+        s.body->setDamping(0, 0);
+        s.body->forceActivationState(DISABLE_DEACTIVATION);
+        ++liveBodies;
+        bodyIndexDirty = true;
+        return index;
+    }
+
+    int addCollider(Collider& c) {
+        int index;
+        if (!freeColliders.empty()) {
+            index = freeColliders.back();
+            freeColliders.pop_back();
+        } else {
+            index = static_cast<int>(colliders.size());
+            colliders.emplace_back();
+        }
+        ColliderSlot& s = colliders[static_cast<size_t>(index)];
+        s = ColliderSlot{};
+        s.c = &c;
+        s.serial = nextSerial++;
+        s.live = true;
+        ++liveColliders;
+        return index;
+    }
+
+    void detachCollider(int index) {
+        ColliderSlot& s = colliders[static_cast<size_t>(index)];
+        if (s.mode == Mode::Standalone) {
+            world.removeCollisionObject(s.object.get());
+        } else if (s.mode == Mode::Child) {
+            auto& children = bodies[static_cast<size_t>(s.body)].children;
+            children.erase(std::find(children.begin(), children.end(), index));
+            bodies[static_cast<size_t>(s.body)].childrenDirty = true;
+        }
+        s.mode = Mode::Off;
+        s.body = -1;
+    }
+
+    void removeCollider(int index) {
+        ColliderSlot& s = colliders[static_cast<size_t>(index)];
+        if (!s.live) return;
+        detachCollider(index);
+        // Its contacts end here, without an exit (physics.h).
+        auto gone = [index](const Contact& k) { return k.a == index || k.b == index; };
+        contacts.erase(std::remove_if(contacts.begin(), contacts.end(), gone), contacts.end());
+        if (s.c) s.c->physicsSlot_ = -1;
+        s = ColliderSlot{};
+        freeColliders.push_back(index);
+        --liveColliders;
+    }
+
+    void removeBody(int index) {
+        BodySlot& s = bodies[static_cast<size_t>(index)];
+        if (!s.live) return;
+        // Its colliders (compound children, and triggers that moved with it)
+        // leave it now and find their new owner at the next step.
+        for (size_t i = 0; i < colliders.size(); ++i)
+            if (colliders[i].live && colliders[i].body == index) detachCollider(static_cast<int>(i));
+        if (s.inWorld) world.removeRigidBody(s.body.get());
+        if (s.rb) s.rb->physicsSlot_ = -1;
+        s = BodySlot{};
+        freeBodies.push_back(index);
+        --liveBodies;
+        bodyIndexDirty = true;
+    }
+
+    int nearestBody(const Entity& e) {
+        if (bodyIndexDirty) {
+            bodyByEntity.clear();
+            for (size_t i = 0; i < bodies.size(); ++i)
+                if (bodies[i].live && bodies[i].rb && bodies[i].rb->entity().activeInHierarchy())
+                    bodyByEntity.emplace_back(&bodies[i].rb->entity(), static_cast<int>(i));
+            std::sort(bodyByEntity.begin(), bodyByEntity.end());
+            bodyIndexDirty = false;
+        }
+        for (const Entity* x = &e; x; x = x->parent()) {
+            auto it = std::lower_bound(bodyByEntity.begin(), bodyByEntity.end(), std::pair<const Entity*, int>(x, -1));
+            if (it != bodyByEntity.end() && it->first == x) return it->second;
+        }
+        return -1;
+    }
+
+    // The collider's pose for Bullet: its centre and its entity's rotation.
+    static btTransform worldTransformOf(const ColliderGeometry& g) { return btTransform(toBt(g.rotation), toBt(g.center)); }
+
+    static btTransform bodyPoseOf(const Entity& e) { return btTransform(toBt(e.rotation()), toBt(e.position())); }
+
+    void attachCollider(int index, Mode mode, int body, const ColliderGeometry& g, const ShapeKey& key) {
+        ColliderSlot& s = colliders[static_cast<size_t>(index)];
+        if (!s.shape || !(s.key == key)) {
+            s.shape = makeShape(key);
+            s.key = key;
+        }
+        s.mode = mode;
+        s.body = body;
+        s.trigger = s.c->isTrigger;
+        if (mode == Mode::Child) {
+            BodySlot& b = bodies[static_cast<size_t>(body)];
+            b.children.push_back(index);
+            b.childrenDirty = true;
+            s.lastTransform = bodyPoseOf(b.rb->entity()).inverse() * worldTransformOf(g);
+            return;
+        }
+        if (!s.object) s.object = std::make_unique<btCollisionObject>();
+        btCollisionObject& o = *s.object;
+        o.setCollisionShape(s.shape.get());
+        o.setUserIndex(index);
+        o.setUserIndex2(kKindStandalone);
+        o.setUserIndex3(body);
+        if (s.trigger) {
+            // Moved by us every step, never by contacts.
+            o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            o.forceActivationState(DISABLE_DEACTIVATION);
+            s.group = body >= 0 ? kGroupBodyTrigger : kGroupStaticTrigger;
+        } else {
+            o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            o.forceActivationState(ACTIVE_TAG);
+            s.group = kGroupStatic;
+        }
+        s.lastTransform = worldTransformOf(g);
+        o.setWorldTransform(s.lastTransform);
+        o.setInterpolationWorldTransform(s.lastTransform);
+        world.addCollisionObject(&o, s.group, maskOf(s.group));
+    }
+
+    void rebuildBody(int index) {
+        BodySlot& b = bodies[static_cast<size_t>(index)];
+        Rigidbody& rb = *b.rb;
+        if (b.inWorld) {
+            world.removeRigidBody(b.body.get());
+            b.inWorld = false;
+        }
+        btCompoundShape& compound = *b.compound;
+        while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+        for (int child : b.children) {
+            ColliderSlot& c = colliders[static_cast<size_t>(child)];
+            compound.addChildShape(c.lastTransform, c.shape.get());
+        }
+        compound.recalculateLocalAabb();
+        const bool hasShape = !b.children.empty();
+        btRigidBody& body = *b.body;
+        body.setCollisionShape(hasShape ? static_cast<btCollisionShape*>(&compound) : &placeholder);
+
+        b.kinematic = rb.isKinematic;
+        b.mass = rb.mass;
+        const float mass = rb.mass > 0 ? rb.mass : 1.0f;
+        if (b.kinematic) {
+            body.setMassProps(0, btVector3(0, 0, 0));
+            body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                   btCollisionObject::CF_KINEMATIC_OBJECT);
+        } else {
+            btVector3 inertia(0, 0, 0);
+            body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+            body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setMassProps(mass, inertia);
+        }
+        body.updateInertiaTensor();
+        applyConstraints(b);
+        const int group = !hasShape ? kGroupNone : b.kinematic ? kGroupKinematic : kGroupDynamic;
+        world.addRigidBody(&body, group, maskOf(group));
+        body.setGravity(btVector3(0, 0, 0));
+        body.forceActivationState(DISABLE_DEACTIVATION);
+        b.inWorld = true;
+        b.childrenDirty = false;
+    }
+
+    static void applyConstraints(BodySlot& b) {
+        const RigidbodyConstraints& k = b.rb->constraints;
+        b.constraints = k;
+        b.body->setLinearFactor(toBt(freezeMask(k.freezePositionX, k.freezePositionY, k.freezePositionZ)));
+        b.body->setAngularFactor(toBt(freezeMask(k.freezeRotationX, k.freezeRotationY, k.freezeRotationZ)));
+    }
+
+    // ---- [SECTION] the step: bringing Bullet to the entities, and back ---------
+
+    void syncBodiesBefore() {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            BodySlot& b = bodies[i];
+            if (!b.live || !b.rb) continue;
+            Rigidbody& rb = *b.rb;
+            Entity& e = rb.entity();
+            const bool active = e.activeInHierarchy();
+            if (!active) {
+                if (b.inWorld) {
+                    world.removeRigidBody(b.body.get());
+                    b.inWorld = false;
+                    b.placed = false;
+                    bodyIndexDirty = true;
+                }
+                continue;
+            }
+            if (!b.inWorld) {
+                b.childrenDirty = true;
+                bodyIndexDirty = true;
+            }
+            if (rb.hasMovePosition_) e.setPosition(rb.movePosition_);
+            if (rb.hasMoveRotation_) e.setRotation(rb.moveRotation_);
+            rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
+            if (rb.isKinematic != b.kinematic || rb.mass != b.mass) b.childrenDirty = true;
+        }
+    }
+
+    void syncColliders() {
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            ColliderSlot& s = colliders[i];
+            if (!s.live || !s.c) continue;
+            Collider& c = *s.c;
+            const int index = static_cast<int>(i);
+            if (!c.isActiveAndEnabled()) {
+                if (s.mode != Mode::Off) detachCollider(index);
+                continue;
+            }
+            const int body = nearestBody(c.entity());
+            const ColliderGeometry g = c.worldGeometry();
+            const ShapeKey key = shapeKeyOf(c, g);
+            const Mode mode = c.isTrigger || body < 0 ? Mode::Standalone : Mode::Child;
+            if (mode != s.mode || body != s.body || c.isTrigger != s.trigger || !(key == s.key)) {
+                detachCollider(index);
+                attachCollider(index, mode, body, g, key);
+                continue;
+            }
+            if (mode == Mode::Standalone) {
+                const btTransform t = worldTransformOf(g);
+                if (!sameTransform(t, s.lastTransform)) {
+                    s.lastTransform = t;
+                    s.object->setWorldTransform(t);
+                    if (s.group == kGroupStatic) world.updateSingleAabb(s.object.get());
+                }
+            } else {
+                BodySlot& b = bodies[static_cast<size_t>(body)];
+                const btTransform local = bodyPoseOf(b.rb->entity()).inverse() * worldTransformOf(g);
+                if (!sameTransform(local, s.lastTransform)) {
+                    s.lastTransform = local;
+                    // A child that moves on its body: its slot in the compound
+                    // is updated in place when the compound stands as it is.
+                    if (!b.childrenDirty) {
+                        const auto it = std::find(b.children.begin(), b.children.end(), index);
+                        b.compound->updateChildTransform(static_cast<int>(it - b.children.begin()), local, true);
+                    }
+                }
+            }
+        }
+    }
+
+    void prepareBodies(float dt, Vec3 gravity) {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            BodySlot& b = bodies[i];
+            if (!b.live || !b.rb || !b.rb->entity().activeInHierarchy()) continue;
+            if (b.childrenDirty) rebuildBody(static_cast<int>(i));
+            Rigidbody& rb = *b.rb;
+            if (!(rb.constraints == b.constraints)) applyConstraints(b);
+            const Entity& e = rb.entity();
+            const Vec3 p = e.position();
+            const Quat q = e.rotation();
+            btRigidBody& body = *b.body;
+            const btTransform pose(toBt(q), toBt(p));
+            if (b.kinematic) {
+                // Bullet takes a kinematic body's velocity from its move over
+                // the step; a first placement must not look like a move.
+                body.setWorldTransform(pose);
+                if (!b.placed) body.setInterpolationWorldTransform(pose);
+                b.placed = true;
+                rb.accumulatedAcceleration_ = Vec3(0);
+                continue;
+            }
+            if (!b.placed || p != b.lastPosition || q != b.lastRotation) {
+                body.setWorldTransform(pose);
+                body.setInterpolationWorldTransform(pose);
+                b.placed = true;
+            }
+            const Vec3 linearMask = freezeMask(rb.constraints.freezePositionX, rb.constraints.freezePositionY,
+                                               rb.constraints.freezePositionZ);
+            const Vec3 angularMask = freezeMask(rb.constraints.freezeRotationX, rb.constraints.freezeRotationY,
+                                                rb.constraints.freezeRotationZ);
+            Vec3 acceleration = rb.accumulatedAcceleration_;
+            if (rb.useGravity) acceleration += gravity;
+            Vec3 v = (rb.velocity + acceleration * dt) / (1.0f + std::max(rb.drag, 0.0f) * dt);
+            Vec3 w = rb.angularVelocity / (1.0f + std::max(rb.angularDrag, 0.0f) * dt);
+            v *= linearMask;
+            w *= angularMask;
+            rb.velocity = v;
+            rb.angularVelocity = w;
+            rb.accumulatedAcceleration_ = Vec3(0);
+            body.setLinearVelocity(toBt(v));
+            body.setAngularVelocity(toBt(w));
+        }
+    }
+
+    void writeBack() {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            BodySlot& b = bodies[i];
+            if (!b.live || !b.rb || !b.inWorld) continue;
+            Rigidbody& rb = *b.rb;
+            const btRigidBody& body = *b.body;
+            if (b.kinematic) {
+                rb.velocity = fromBt(body.getLinearVelocity());
+                rb.angularVelocity = fromBt(body.getAngularVelocity());
+                continue;
+            }
+            Entity& e = rb.entity();
+            const btTransform& t = body.getWorldTransform();
+            e.setPosition(fromBt(t.getOrigin()));
+            e.setRotation(glm::normalize(fromBt(t.getRotation())));
+            // Read back, not what was written: a parent's transform may round
+            // it, and the next step compares against exactly this.
+            b.lastPosition = e.position();
+            b.lastRotation = e.rotation();
+            const RigidbodyConstraints& k = rb.constraints;
+            rb.velocity = fromBt(body.getLinearVelocity()) *
+                          freezeMask(k.freezePositionX, k.freezePositionY, k.freezePositionZ);
+            rb.angularVelocity = fromBt(body.getAngularVelocity()) *
+                                 freezeMask(k.freezeRotationX, k.freezeRotationY, k.freezeRotationZ);
+        }
+    }
+
+    // ---- [SECTION] triggers ----------------------------------------------------
+
+    int colliderOf(const btCollisionObject* o, int childIndex) const {
+        if (o->getUserIndex2() == kKindStandalone) return o->getUserIndex();
+        if (o->getUserIndex2() != kKindBody) return -1;
+        const BodySlot& b = bodies[static_cast<size_t>(o->getUserIndex())];
+        if (b.children.empty()) return -1;
+        if (childIndex >= 0 && childIndex < static_cast<int>(b.children.size()))
+            return b.children[static_cast<size_t>(childIndex)];
+        return b.children.front();
+    }
+
+    bool isTriggerObject(const btCollisionObject* o) const {
+        return o->getUserIndex2() == kKindStandalone && colliders[static_cast<size_t>(o->getUserIndex())].trigger;
+    }
+
+    void findContacts() {
+        found.clear();
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* a = m->getBody0();
+            const btCollisionObject* b = m->getBody1();
+            if (!isTriggerObject(a) && !isTriggerObject(b)) continue;
+            // Bullet keeps near misses in a manifold too; only touching counts.
+            for (int p = 0; p < m->getNumContacts(); ++p) {
+                const btManifoldPoint& pt = m->getContactPoint(p);
+                if (pt.getDistance() > 0) continue;
+                int ca = colliderOf(a, pt.m_index0);
+                int cb = colliderOf(b, pt.m_index1);
+                if (ca < 0 || cb < 0 || ca == cb) continue;
+                if (ca > cb) std::swap(ca, cb);
+                found.push_back(Contact{ca, cb, colliders[static_cast<size_t>(ca)].serial,
+                                        colliders[static_cast<size_t>(cb)].serial});
+            }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+    }
+
+    bool stillThere(int slot, uint32_t serial) const {
+        const ColliderSlot& s = colliders[static_cast<size_t>(slot)];
+        return s.live && s.c && s.serial == serial && !s.c->destroyed();
+    }
+
+    // The entity of the body a collider moves with, when it is not the collider's own.
+    static Entity* bodyEntityOf(const Collider& c) {
+        const Rigidbody* rb = c.attachedRigidbody();
+        return rb && &rb->entity() != &c.entity() ? &rb->entity() : nullptr;
+    }
+
+    static void send(Entity* e, Collider& other, bool enter) {
+        if (!e || e->destroyed() || !e->activeInHierarchy()) return;
+        // Indexes, not iterators: a hook may add components.
+        for (size_t i = 0; i < e->components().size(); ++i) {
+            Component* c = e->components()[i];
+            if (!c->isActiveAndEnabled()) continue;
+            if (enter)
+                c->OnTriggerEnter(other);
+            else
+                c->OnTriggerExit(other);
+            if (e->destroyed() || !e->activeInHierarchy() || other.destroyed()) return;
+        }
+    }
+
+    void deliver(const Contact& k, bool enter) {
+        Collider& a = *colliders[static_cast<size_t>(k.a)].c;
+        Collider& b = *colliders[static_cast<size_t>(k.b)].c;
+        Entity* targets[4] = {&a.entity(), bodyEntityOf(a), &b.entity(), bodyEntityOf(b)};
+        for (int i = 0; i < 4; ++i) {
+            // A hook may have destroyed either side: the rest of this contact's
+            // notifications then have no collider to name.
+            if (!stillThere(k.a, k.serialA) || !stillThere(k.b, k.serialB)) return;
+            send(targets[i], i < 2 ? b : a, enter);
+        }
+    }
+
+    void updateTriggers() {
+        findContacts();
+        enters.clear();
+        exits.clear();
+        std::set_difference(contacts.begin(), contacts.end(), found.begin(), found.end(), std::back_inserter(exits));
+        std::set_difference(found.begin(), found.end(), contacts.begin(), contacts.end(), std::back_inserter(enters));
+        contacts.swap(found);
+        for (const Contact& k : exits)
+            if (stillThere(k.a, k.serialA) && stillThere(k.b, k.serialB)) deliver(k, false);
+        for (const Contact& k : enters) {
+            const bool ok = stillThere(k.a, k.serialA) && stillThere(k.b, k.serialB) &&
+                            colliders[static_cast<size_t>(k.a)].c->isActiveAndEnabled() &&
+                            colliders[static_cast<size_t>(k.b)].c->isActiveAndEnabled();
+            if (ok) {
+                deliver(k, true);
+                continue;
+            }
+            // Switched off before its turn (by an earlier hook of this step):
+            // it never entered, so it must never exit either.
+            auto it = std::lower_bound(contacts.begin(), contacts.end(), k);
+            if (it != contacts.end() && *it == k) contacts.erase(it);
+        }
+    }
+
+    // ---- [SECTION] queries -------------------------------------------------------
+
+    template <class F>
+    void forEachQueryable(LayerMask mask, QueryTriggerInteraction triggers, F&& f) const {
+        for (const ColliderSlot& s : colliders) {
+            if (!s.live || !s.c) continue;
+            Collider& c = *s.c;
+            if (!c.isActiveAndEnabled() || !mask.contains(c.layer())) continue;
+            if (c.isTrigger && triggers == QueryTriggerInteraction::Ignore) continue;
+            if (!f(c)) return;
+        }
+    }
+};
+
+// ---- [SECTION] system ------------------------------------------------------------
+
+Physics& Physics::get() { return get(World::current()); }
+
+Physics& Physics::get(World& world) {
+    if (Physics* p = world.system<Physics>()) return *p;
+    return world.addSystem<Physics>();
+}
+
+Physics::Physics() {
+    installBulletAllocator();
+    impl_ = std::make_unique<Impl>();
+}
+
+Physics::~Physics() = default;
+
+int Physics::bodyCount() const { return impl_->liveBodies; }
+int Physics::colliderCount() const { return impl_->liveColliders; }
+size_t Physics::libraryAllocationCount() { return g_bulletAllocations; }
+
+void Physics::add(Rigidbody& body) {
+    if (body.physicsSlot_ >= 0) return;
+    body.physicsSlot_ = impl_->addBody(body);
+}
+
+void Physics::add(Collider& collider) {
+    if (collider.physicsSlot_ >= 0) return;
+    collider.physicsSlot_ = impl_->addCollider(collider);
+}
+
+void Physics::componentDestroyed(Component& c) {
+    if (auto* col = dynamic_cast<Collider*>(&c)) {
+        if (col->physicsSlot_ >= 0) impl_->removeCollider(col->physicsSlot_);
+    } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
+        if (rb->physicsSlot_ >= 0) impl_->removeBody(rb->physicsSlot_);
+    }
+}
+
+void Physics::fixedStep(float dt) {
+    if (!(dt > 0)) return;
+    Impl& m = *impl_;
+    m.syncBodiesBefore();
+    m.syncColliders();
+    m.prepareBodies(dt, gravity);
+    m.world.stepSimulation(dt, 0, dt);
+    m.writeBack();
+    m.updateTriggers();
+}
+
+bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layerMask, RaycastHit& hit,
+                      QueryTriggerInteraction triggers) const {
+    hit = RaycastHit{};
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f) || !(maxDistance >= 0)) return false;
+    const Vec3 dir = direction / len;
+    float best = maxDistance;
+    Collider* nearest = nullptr;
+    Vec3 normal(0);
+    impl_->forEachQueryable(layerMask, triggers, [&](Collider& c) {
+        float t;
+        Vec3 n;
+        if (c.worldGeometry().raycast(origin, dir, best, t, n) && (!nearest || t < best)) {
+            best = t;
+            nearest = &c;
+            normal = n;
+        }
+        return true;
+    });
+    if (!nearest) return false;
+    hit.collider = Ref<Collider>(nearest);
+    hit.distance = best;
+    hit.point = origin + dir * best;
+    hit.normal = normal;
+    return true;
+}
+
+int Physics::overlapSphere(Vec3 center, float radius, LayerMask layerMask, std::span<Collider*> results,
+                           QueryTriggerInteraction triggers) const {
+    int count = 0;
+    if (results.empty()) return 0;
+    impl_->forEachQueryable(layerMask, triggers, [&](Collider& c) {
+        const ColliderGeometry g = c.worldGeometry();
+        Vec3 lo, hi;
+        g.bounds(lo, hi);
+        // Bounds first: most colliders are far away, and the box test is cheap.
+        const Vec3 nearestInBounds = glm::clamp(center, lo, hi);
+        if (glm::dot(nearestInBounds - center, nearestInBounds - center) > radius * radius) return true;
+        if (!g.overlapsSphere(center, radius)) return true;
+        results[static_cast<size_t>(count++)] = &c;
+        return count < static_cast<int>(results.size());
+    });
+    return count;
+}
+
+int Physics::collidersInBounds(Vec3 min, Vec3 max, LayerMask layerMask, std::span<Collider*> results,
+                               QueryTriggerInteraction triggers) const {
+    int count = 0;
+    if (results.empty()) return 0;
+    impl_->forEachQueryable(layerMask, triggers, [&](Collider& c) {
+        Vec3 lo, hi;
+        c.worldBounds(lo, hi);
+        if (hi.x < min.x || hi.y < min.y || hi.z < min.z || lo.x > max.x || lo.y > max.y || lo.z > max.z)
+            return true;
+        results[static_cast<size_t>(count++)] = &c;
+        return count < static_cast<int>(results.size());
+    });
+    return count;
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layerMask, RaycastHit& hit,
+                      QueryTriggerInteraction triggers) {
+    hit = RaycastHit{};
+    World* w = World::currentOrNull();
+    Physics* p = w ? w->system<Physics>() : nullptr;
+    return p && p->raycast(origin, direction, maxDistance, layerMask, hit, triggers);
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layerMask,
+                      QueryTriggerInteraction triggers) {
+    RaycastHit hit;
+    return Raycast(origin, direction, maxDistance, layerMask, hit, triggers);
+}
+
+int Physics::OverlapSphere(Vec3 center, float radius, LayerMask layerMask, std::span<Collider*> results,
+                           QueryTriggerInteraction triggers) {
+    World* w = World::currentOrNull();
+    Physics* p = w ? w->system<Physics>() : nullptr;
+    return p ? p->overlapSphere(center, radius, layerMask, results, triggers) : 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,40 @@
+#include "platform/physics/rigidbody.h"
+
+#include "platform/entity.h"
+#include "platform/physics/physics.h"
+#include "platform/world.h"
+
+namespace eng {
+
+void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
+    if (isKinematic) return;
+    switch (mode) {
+        case ForceMode::Force:
+            if (mass > 0) accumulatedAcceleration_ += force / mass;
+            break;
+        case ForceMode::Acceleration: accumulatedAcceleration_ += force; break;
+        case ForceMode::Impulse:
+            if (mass > 0) velocity += force / mass;
+            break;
+        case ForceMode::VelocityChange: velocity += force; break;
+    }
+}
+
+void Rigidbody::MovePosition(Vec3 p) {
+    movePosition_ = p;
+    hasMovePosition_ = true;
+}
+
+void Rigidbody::MoveRotation(Quat q) {
+    moveRotation_ = q;
+    hasMoveRotation_ = true;
+}
+
+Vec3 Rigidbody::position() const { return entity().position(); }
+Quat Rigidbody::rotation() const { return entity().rotation(); }
+
+float Rigidbody::inverseMass() const { return isKinematic || !(mass > 0) ? 0.0f : 1.0f / mass; }
+
+void Rigidbody::Awake() { Physics::get(world()).add(*this); }
+
+}  // namespace eng

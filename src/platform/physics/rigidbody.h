@@ -1,0 +1,112 @@
+#pragma once
+// A rigid body of the 3D physics (platform/physics/physics.h). Its shape is
+// the compound of the colliders on its entity and below it (down to the next
+// Rigidbody); a body without colliders still moves, it just touches nothing.
+// Its centre of mass is the entity's origin.
+//
+// Every fixed step, in the 3D physics step of the frame (DESIGN.md step 3):
+//   1. a moved entity teleports its body (the entity is where game code says);
+//   2. a dynamic body's velocity takes the step's forces and drag:
+//          v = (v + (F / m + a + g) x dt) / (1 + drag x dt)
+//      F: the continuous forces added since the last step; a: the
+//      accelerations; g: gravity when useGravity. The angular velocity is
+//      scaled likewise by 1 / (1 + angularDrag x dt). Drag is ours, not the
+//      library's damping, so that it has this exact, time-step-robust meaning;
+//   3. one library step of dt resolves contacts and moves the bodies;
+//   4. each dynamic body's pose is written to its entity, and its velocities
+//      to `velocity` and `angularVelocity`.
+// A kinematic body ignores forces, gravity and contacts and follows its
+// entity; dynamic bodies it sweeps into are pushed with its velocity (taken
+// from its motion over the step).
+//
+// Designer fields (JSON):
+//   {"type": "Rigidbody", "fields": {"mass": 1, "drag": 0, "angularDrag": 0.05,
+//     "useGravity": true, "isKinematic": false,
+//     "constraints": {"freezeRotationX": true, "freezeRotationZ": true}}}
+#include <cstdint>
+#include <tuple>
+
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/math.h"
+
+namespace eng {
+
+enum class ForceMode : uint8_t {
+    Force,           // continuous: accelerates by force / mass over the step
+    Acceleration,    // continuous, ignoring mass
+    Impulse,         // at once: velocity += force / mass
+    VelocityChange,  // at once: velocity += force
+};
+
+// Axes a body may not move along or turn about, in world axes.
+struct RigidbodyConstraints {
+    bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
+    bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+
+    static constexpr auto fields() {
+        return std::tuple{field("freezePositionX", &RigidbodyConstraints::freezePositionX),
+                          field("freezePositionY", &RigidbodyConstraints::freezePositionY),
+                          field("freezePositionZ", &RigidbodyConstraints::freezePositionZ),
+                          field("freezeRotationX", &RigidbodyConstraints::freezeRotationX),
+                          field("freezeRotationY", &RigidbodyConstraints::freezeRotationY),
+                          field("freezeRotationZ", &RigidbodyConstraints::freezeRotationZ)};
+    }
+    bool operator==(const RigidbodyConstraints&) const = default;
+};
+
+class Rigidbody final : public Component {
+public:
+    // Designer fields. Changes take effect at the next physics step.
+    float mass = 1.0f;  // > 0
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    RigidbodyConstraints constraints;
+    // Run-time state, in world units per second (angular: radians per second
+    // about world axes). Set freely; read back after each step. In data they
+    // give the starting motion, and the dump shows them.
+    Vec3 velocity{0, 0, 0};
+    Vec3 angularVelocity{0, 0, 0};
+
+    static constexpr auto fields() {
+        return std::tuple{field("mass", &Rigidbody::mass),
+                          field("drag", &Rigidbody::drag),
+                          field("angularDrag", &Rigidbody::angularDrag),
+                          field("useGravity", &Rigidbody::useGravity),
+                          field("isKinematic", &Rigidbody::isKinematic),
+                          field("constraints", &Rigidbody::constraints),
+                          field("velocity", &Rigidbody::velocity),
+                          field("angularVelocity", &Rigidbody::angularVelocity)};
+    }
+
+    // Continuous modes accumulate until the next step; the immediate ones
+    // change `velocity` now. Ignored by kinematic bodies.
+    void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+    // Moves the body there at the next step: a kinematic body sweeps there
+    // (pushing what it meets), a dynamic one is placed there. The entity
+    // follows in that step.
+    void MovePosition(Vec3 position);
+    void MoveRotation(Quat rotation);
+
+    // The body's pose, which is its entity's world pose.
+    Vec3 position() const;
+    Quat rotation() const;
+    // 1 / mass for a dynamic body, 0 for a kinematic one.
+    float inverseMass() const;
+
+    // Joins the 3D physics of this component's world (making it if needed).
+    void Awake() override;
+
+private:
+    friend class Physics;
+    Vec3 accumulatedAcceleration_{0, 0, 0};  // continuous forces / mass, cleared by each step
+    Vec3 movePosition_{0, 0, 0};
+    Quat moveRotation_ = identityQuat();
+    bool hasMovePosition_ = false;
+    bool hasMoveRotation_ = false;
+    int physicsSlot_ = -1;  // index in the Physics body table; -1 when not in one
+};
+
+}  // namespace eng

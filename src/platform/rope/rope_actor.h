@@ -1,0 +1,114 @@
+#pragma once
+// A rope actor: one rope in a RopeSolver, made from a RopeBlueprint.
+//
+// SetBlueprint copies the blueprint's particles into the solver (placing them
+// through this entity's transform: blueprint positions are in its frame) and
+// keeps its own list of structural elements, so the blueprint may be changed
+// or destroyed afterwards. The solver is `solver` when set, else the nearest
+// RopeSolver up the hierarchy, else the scene's first.
+//
+// The rope is the chain of its elements in order from start to end: element
+// k joins particle1 to particle2, and element k's particle2 is element
+// k + 1's particle1. solverIndices() lists the rope's particles in the same
+// order (the first activeParticleCount() of them), then its pooled spares.
+// A RopeCursor (rope_cursor.h) changes which particles are in the rope; a
+// solver index never changes while the rope stays loaded.
+#include <tuple>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/field_io.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+#include "platform/rope/rope_element.h"
+#include "platform/rope/rope_pin_constraints.h"
+#include "platform/rope/rope_solver.h"
+
+namespace eng {
+
+class Collider;
+class Rigidbody;
+class RopeBlueprint;
+
+class RopeActor final : public Component {
+public:
+    // Designer fields.
+    Ref<RopeSolver> solver;
+    // How far (world units) the middle of three neighbouring particles may
+    // leave their centroid before the bend constraint acts: 0 keeps the rope
+    // straight, larger values let it curl freely.
+    float maxBending = 0.025f;
+    float bendCompliance = 0.0f;     // XPBD compliance of the bend constraint
+    float stretchCompliance = 0.0f;  // XPBD compliance of the structural elements
+
+    static constexpr auto fields() {
+        return std::tuple{field("solver", &RopeActor::solver), field("maxBending", &RopeActor::maxBending),
+                          field("bendCompliance", &RopeActor::bendCompliance),
+                          field("stretchCompliance", &RopeActor::stretchCompliance)};
+    }
+
+    // Loads a generated blueprint (replacing what was loaded). A blueprint
+    // that is not generated, or that has no element, leaves the actor unloaded.
+    void SetBlueprint(const RopeBlueprint& blueprint);
+    // Gives the particles back to the solver.
+    void Unload();
+    bool isLoaded() const { return loaded_ != nullptr; }
+    RopeSolver* loadedSolver() const { return loaded_; }
+
+    const std::vector<RopeElement>& elements() const { return elements_; }
+    int activeParticleCount() const { return activeCount_; }
+    int particleCount() const { return static_cast<int>(solverIndices_.size()); }
+    int pooledParticleCount() const { return particleCount() - activeCount_; }
+    const std::vector<int>& solverIndices() const { return solverIndices_; }
+    // The sum of the elements' rest lengths.
+    float restLength() const;
+    // The spacing of particles that a cursor adds.
+    float interParticleDistance() const { return spacing_; }
+
+    // The pin constraints of this rope; see rope_pin_constraints.h.
+    RopePinConstraintSet& GetPinConstraints() { return pinSet_; }
+    // The solver applies the set as it is now from its next step on.
+    void SetPinConstraintsDirty() { pinsDirty_ = true; }
+
+private:
+    friend class RopeSolver;
+    friend class RopeCursor;
+    friend class RopeSystem;
+
+    // A pin as the solver uses it, flattened from the set.
+    struct Pin {
+        int particle = 0;  // solver index
+        Ref<Collider> collider;
+        Vec3 offset{0};
+        float compliance = 0;
+        float breakThreshold = 0;
+        int batch = 0, index = 0;  // where it came from in the set
+        // Refreshed every step.
+        int activeIndex = -1;  // -1 while its particle is not in the rope
+        Collider* resolved = nullptr;
+        Rigidbody* body = nullptr;  // the dynamic body the collider moves with
+        float bodyInverseMass = 0;
+        Vec3 target{0}, previousTarget{0};
+        bool hasPrevious = false;
+    };
+
+    void rebuildPins();
+    // The solver went away: forget it without touching its arrays.
+    void solverLost();
+
+    RopeSolver* loaded_ = nullptr;  // cleared by the rope system when the solver dies
+    std::vector<RopeElement> elements_;
+    std::vector<int> solverIndices_;
+    int activeCount_ = 0;
+    float spacing_ = 0;
+    RopePinConstraintSet pinSet_;
+    bool pinsDirty_ = false;
+    std::vector<Pin> pins_;
+    // Per-step scratch, sized at load.
+    std::vector<float> lambdas_;        // XPBD multipliers: elements, then bends
+    std::vector<float> pathDistance_;   // rest distance of each rope particle from the start
+    std::vector<uint8_t> pinned_;       // by position in the rope
+};
+
+}  // namespace eng

@@ -1,0 +1,83 @@
+#include "platform/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/entity.h"
+#include "platform/screen.h"
+#include "platform/type_registry.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+#include "platform/world.h"
+
+namespace eng {
+
+namespace {
+// Creation order across every world of the process; only the order matters.
+uint64_t g_nextCanvasSerial = 1;
+}  // namespace
+
+Canvas::Canvas() : serial_(g_nextCanvasSerial++) {}
+
+void Canvas::Awake() {
+    // See Graphic::Awake for why the RectTransform is attached, not added.
+    if (!getComponent<RectTransform>())
+        world().attachComponent(entity(), std::make_unique<RectTransform>(),
+                                TypeRegistry::componentType<RectTransform>());
+    Ui::ensure(world()).registerCanvas(*this);
+}
+
+float Canvas::scaleFactor() const {
+    const Canvas& root = rootCanvas();
+    const float w = float(std::max(Screen::width, 1));
+    const float h = float(std::max(Screen::height, 1));
+    const float rw = root.referenceResolution.x > 0 ? root.referenceResolution.x : 1080.0f;
+    const float rh = root.referenceResolution.y > 0 ? root.referenceResolution.y : 1920.0f;
+    const float m = std::clamp(root.matchWidthOrHeight, 0.0f, 1.0f);
+    // A blend of the logarithms treats "twice as wide" and "half as tall" alike,
+    // which a plain average of the ratios would not.
+    return std::exp((1 - m) * std::log(w / rw) + m * std::log(h / rh));
+}
+
+Vec2 Canvas::screenSizeInReferenceUnits() const {
+    return Vec2(float(Screen::width), float(Screen::height)) / scaleFactor();
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const Entity* p = entity().parent(); p; p = p->parent())
+        if (p->getComponent<Canvas>()) return false;
+    return true;
+}
+
+const Canvas& Canvas::rootCanvas() const {
+    const Canvas* root = this;
+    for (const Entity* p = entity().parent(); p; p = p->parent())
+        if (const Canvas* c = p->getComponent<Canvas>()) root = c;
+    return *root;
+}
+
+bool Canvas::drawsNow() const {
+    if (!isActiveAndEnabled()) return false;
+    for (const Entity* p = entity().parent(); p; p = p->parent())
+        if (const Canvas* c = p->getComponent<Canvas>(); c && !c->enabled()) return false;
+    return true;
+}
+
+void Canvas::collectGraphics(std::vector<Graphic*>& out) const {
+    out.clear();
+    collect(entity(), true, out);
+}
+
+void Canvas::collect(const Entity& e, bool batchRoot, std::vector<Graphic*>& out) {
+    if (e.destroyed() || !e.activeInHierarchy()) return;
+    if (!batchRoot)
+        if (const Canvas* c = e.getComponent<Canvas>(); c && (!c->enabled() || c->overrideSorting)) return;
+    for (Component* comp : e.components()) {
+        if (comp->destroyed() || !comp->enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(comp)) out.push_back(g);
+    }
+    for (const Entity* child : e.children()) collect(*child, false, out);
+}
+
+}  // namespace eng

@@ -1,0 +1,82 @@
+#pragma once
+// Canvas: the root of an interface drawn over the screen (screen space). Its
+// elements are laid out in reference units and scaled to the screen's pixels.
+//
+// Scale rule: the reference resolution (1080×1920 by default) is matched to the
+// screen by blending the width and height ratios in log space,
+//   scale = exp((1 - m)·ln(W / refW) + m·ln(H / refH)),  m = matchWidthOrHeight,
+// so with the default m = 0.5 the scale is sqrt(W/refW · H/refH): 0.5 at 540×960,
+// 1 at 1080×1920, and between the two ratios on a taller or wider phone. The
+// root canvas's rect covers the whole screen in reference units (Screen size /
+// scale), centred on its pivot, so the canvas entity sits at the screen centre
+// with a local scale of (scale, scale, 1).
+//
+// Drawing order: canvases that sort on their own (root canvases, and nested ones
+// with overrideSorting) are drawn by sortingOrder, ties by creation order; within
+// one, elements are drawn in hierarchy order (parents before children, siblings
+// in order), so the last drawn is on top. A nested canvas without overrideSorting
+// is part of its parent's drawing. A disabled canvas (setEnabled(false)) draws
+// nothing, nor do the canvases nested in it, and none of them get pointer events.
+// A canvas gets pointer events only through a GraphicRaycaster on its entity.
+//
+// Adding a Canvas adds a RectTransform to its entity if it has none, and adds the
+// interface system to the world if it has none (Ui::ensure).
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/math.h"
+
+namespace eng {
+
+class Graphic;
+class RectTransform;
+
+class Canvas : public Component {
+public:
+    static constexpr auto fields() {
+        return std::tuple{field("sortingOrder", &Canvas::sortingOrder), field("overrideSorting", &Canvas::overrideSorting),
+                          field("referenceResolution", &Canvas::referenceResolution),
+                          field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)};
+    }
+
+    int sortingOrder = 0;
+    // A nested canvas sorts on its own (by its sortingOrder) only with this on.
+    bool overrideSorting = false;
+    // Used by root canvases; nested canvases take their root's scale.
+    Vec2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0.5f;  // 0 matches the width, 1 the height
+
+    Canvas();
+    void Awake() override;
+
+    // Pixels per reference unit on the current screen (see the scale rule above).
+    float scaleFactor() const;
+    // The root canvas's rect size in reference units: the screen's size / scale.
+    Vec2 screenSizeInReferenceUnits() const;
+
+    // True when no ancestor entity holds a canvas.
+    bool isRootCanvas() const;
+    // The outermost canvas of this one's hierarchy (itself for a root canvas).
+    const Canvas& rootCanvas() const;
+    // Root canvases and nested ones with overrideSorting.
+    bool sortsOnItsOwn() const { return overrideSorting || isRootCanvas(); }
+    // Active and enabled, and so is every canvas it is nested in.
+    bool drawsNow() const;
+
+    // The graphics this canvas draws, in drawing order (enabled graphics on
+    // active entities; nested canvases that sort on their own or are disabled
+    // are left out). Clears `out` first; pointers are valid until the next destroy.
+    void collectGraphics(std::vector<Graphic*>& out) const;
+
+    // Breaks sorting ties: smaller was created first.
+    uint64_t creationSerial() const { return serial_; }
+
+private:
+    static void collect(const Entity& e, bool batchRoot, std::vector<Graphic*>& out);
+    uint64_t serial_;
+};
+
+}  // namespace eng

@@ -1,0 +1,114 @@
+#pragma once
+// RectTransform: where an interface element sits inside its parent's rectangle.
+// Every entity of an interface carries one.
+//
+// Layout, in the parent's units (the parent's rect is relative to its pivot):
+//   anchor rectangle  = parent rect's corner + anchorMin..anchorMax × parent size
+//   size              = anchor rectangle's size + sizeDelta
+//   pivot point       = anchor rectangle's corner + anchor rectangle's size × pivot
+//                       + anchoredPosition
+// With both anchors equal, sizeDelta is simply the size and anchoredPosition the
+// pivot's offset from the anchor point. The element's rect is relative to its own
+// pivot: {-pivot × size, size}.
+//
+// The entity's local position (x, y) is kept equal to the pivot point, so its
+// world position is the pivot's screen point on a screen-space canvas. Its local
+// rotation and scale are the element's own and turn/scale it about the pivot; the
+// local z is left as it is. The root canvas's own RectTransform is driven by the
+// Canvas (it covers the screen); its anchors, pivot and sizes are ignored.
+//
+// The layout is a pure function of the hierarchy, the canvas scale and
+// Screen::width/height: rect() computes it on demand. The entity transforms are
+// brought up to date by every setter (this element and its descendants), by
+// position()/setPosition() (ancestors too), and by the interface system's layout
+// pass before each hit test and each draw.
+#include <array>
+#include <tuple>
+
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/math.h"
+#include "platform/ui/rect.h"
+
+namespace eng {
+
+class Canvas;
+class Entity;
+
+class RectTransform : public Component {
+public:
+    static constexpr auto fields() {
+        return std::tuple{field("anchorMin", &RectTransform::anchorMin_),
+                          field("anchorMax", &RectTransform::anchorMax_), field("pivot", &RectTransform::pivot_),
+                          field("anchoredPosition", &RectTransform::anchoredPosition_),
+                          field("sizeDelta", &RectTransform::sizeDelta_)};
+    }
+
+    void Awake() override { syncTransform(); }
+    void OnValidate() override { syncTransform(); }
+
+    // Layout inputs. Each setter brings the entity transforms of this element and
+    // its descendants up to date.
+    Vec2 anchorMin() const { return anchorMin_; }
+    Vec2 anchorMax() const { return anchorMax_; }
+    Vec2 pivot() const { return pivot_; }
+    Vec2 anchoredPosition() const { return anchoredPosition_; }
+    Vec2 sizeDelta() const { return sizeDelta_; }
+    void setAnchorMin(Vec2 v);
+    void setAnchorMax(Vec2 v);
+    void setAnchors(Vec2 min, Vec2 max);
+    void setPivot(Vec2 v);
+    void setAnchoredPosition(Vec2 v);
+    void setSizeDelta(Vec2 v);
+
+    // The element's rectangle in its own units, relative to its pivot.
+    Rect rect() const;
+
+    // World position of the pivot: on a screen-space canvas, a screen point in
+    // pixels. Brings this element's and its ancestors' transforms up to date first.
+    Vec3 position();
+    // Moves the element so that its pivot lands on `worldPoint`, by changing
+    // anchoredPosition (and the local z); rotation, scale and size stay. No effect
+    // on a root canvas, which is pinned to the screen.
+    void setPosition(Vec3 worldPoint);
+
+    // World corners: bottom-left, top-left, top-right, bottom-right (in the
+    // element's own orientation). Brings the transforms up to date first.
+    std::array<Vec3, 4> worldCorners();
+
+    // The canvas this element belongs to: its own, or the nearest ancestor's.
+    Canvas* canvas() const;
+
+    // Writes the layout into the entity transforms of this element and its
+    // descendants (ancestors are brought up to date too).
+    void syncTransform();
+
+    // The top-down layout pass below a parent whose rect is `parentRect` (the
+    // interface system starts it with syncTransform on each root canvas).
+    void layoutTree(const Rect& parentRect);
+
+private:
+    struct Placement {
+        Vec2 pivotPoint;  // in the parent's units, relative to the parent's pivot
+        Vec2 size;
+    };
+    Placement place(const Rect& parentRect) const;
+    Rect rectFor(Vec2 size) const { return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y}; }
+    // The root canvas this element drives, if it is one (its entity holds the
+    // outermost Canvas).
+    Canvas* drivingCanvas() const;
+    Rect parentRect() const;
+    // Brings the ancestors' and this element's transforms up to date, without
+    // the descendants; returns this element's rect.
+    Rect syncChain();
+    void writeLocal(const Placement& p);
+    static void layoutChildren(Entity& e, const Rect& ownRect);
+
+    Vec2 anchorMin_{0.5f, 0.5f};
+    Vec2 anchorMax_{0.5f, 0.5f};
+    Vec2 pivot_{0.5f, 0.5f};
+    Vec2 anchoredPosition_{0, 0};
+    Vec2 sizeDelta_{100, 100};
+};
+
+}  // namespace eng

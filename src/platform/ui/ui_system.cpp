@@ -1,0 +1,67 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/font.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui_draw_list.h"
+
+namespace eng {
+
+UiSystem& Ui::ensure(World& world) {
+    if (UiSystem* s = world.system<UiSystem>()) return *s;
+    return world.addSystem<UiSystem>();
+}
+
+void UiSystem::registerCanvas(Canvas& c) {
+    const Ref<Canvas> ref(&c);
+    if (std::find(canvases_.begin(), canvases_.end(), ref) == canvases_.end()) canvases_.push_back(ref);
+}
+
+const std::vector<Canvas*>& UiSystem::refresh() {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& r) { return !r; }),
+                    canvases_.end());
+    sorted_.clear();
+    for (const Ref<Canvas>& r : canvases_) {
+        Canvas* c = r.get();
+        if (!c->entity().activeInHierarchy()) continue;
+        // Layout does not depend on being enabled, so a canvas switched on later
+        // shows the right layout in its first frame.
+        if (c->isRootCanvas())
+            if (RectTransform* rt = c->getComponent<RectTransform>()) rt->syncTransform();
+        if (c->sortsOnItsOwn() && c->drawsNow()) sorted_.push_back(c);
+    }
+    // Serials are unique, so the order is total and the same on every run.
+    std::sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->creationSerial() < b->creationSerial();
+    });
+    return sorted_;
+}
+
+void UiSystem::buildDrawList(UiDrawList& list) {
+    list.quads.clear();
+    for (Canvas* c : refresh()) {
+        c->collectGraphics(graphics_);
+        for (Graphic* g : graphics_) g->populate(list.quads);
+    }
+    const Font* font = Font::defaultFontIfLoaded();
+    list.font = font ? font->atlas() : UiFontAtlas{};
+}
+
+void UiSystem::render() { buildDrawList(UiDrawList::current()); }
+
+Graphic* UiSystem::raycast(Vec2 screenPoint) {
+    const std::vector<Canvas*>& order = refresh();
+    for (size_t i = order.size(); i-- > 0;) {
+        GraphicRaycaster* r = order[i]->getComponent<GraphicRaycaster>();
+        if (!r || !r->isActiveAndEnabled()) continue;
+        if (Graphic* g = r->raycast(screenPoint)) return g;
+    }
+    return nullptr;
+}
+
+}  // namespace eng

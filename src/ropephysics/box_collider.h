@@ -1,0 +1,46 @@
+#pragma once
+// An axis-aligned box of the solver. A box never resolves a contact itself:
+// circles resolve against boxes, so a box takes part only when a circle finds it.
+#include <tuple>
+
+#include "platform/fields.h"
+#include "platform/handle.h"
+#include "platform/physics2d/box_shape2d.h"
+#include "ropephysics/rope_collider.h"
+
+namespace gs::RopePhysics {
+
+class BoxCollider final : public RopeCollider {
+public:
+    float _width = 0;
+    float _height = 0;
+    eng::Ref<eng::BoxShape2D> _box;  // the engine box; taken from _collider when unset
+
+    static constexpr auto fields() {
+        return std::tuple{eng::field("position", &BoxCollider::position),
+                          eng::field("prevPosition", &BoxCollider::prevPosition),
+                          eng::field("isKinematic", &BoxCollider::isKinematic),
+                          eng::field("ignoreCollisions", &BoxCollider::ignoreCollisions),
+                          eng::field("useGravity", &BoxCollider::useGravity),
+                          eng::field("_collider", &BoxCollider::_collider),
+                          eng::field("_width", &BoxCollider::_width),
+                          eng::field("_height", &BoxCollider::_height),
+                          eng::field("_box", &BoxCollider::_box)};
+    }
+
+    void Awake() override;
+
+    float Width() const { return _width; }
+    float Height() const { return _height; }
+    // The engine box's current size; (0, 0) without one.
+    eng::Vec2 Size() const;
+
+    // The box's diagonal.
+    float CollisionRange() const override;
+    bool CheckCollisions(RopeCollider& other) override;
+
+protected:
+    void ApplyProperties() override;
+};
+
+}  // namespace gs::RopePhysics

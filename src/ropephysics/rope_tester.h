@@ -1,0 +1,54 @@
+#pragma once
+// The rope test rig: builds a Rope between two entities, hands it to the
+// solver, and draws it with the entity's line renderer. W adds a node at the
+// last node, S removes the last node.
+#include <memory>
+#include <tuple>
+
+#include "platform/component.h"
+#include "platform/entity.h"
+#include "platform/fields.h"
+#include "platform/handle.h"
+#include "platform/line_renderer.h"
+
+namespace gs::RopePhysics {
+
+class Rope;
+class RopeSolver;
+
+class RopeTester : public eng::Component {
+public:
+    eng::Ref<eng::Entity> start;
+    eng::Ref<eng::Entity> end;
+    float segmentLength = 0.5f;  // node spacing
+    int nodeCount = 35;
+    float nodeWidth = 0.15f;     // node radius given to the rope
+    float ropeWidth = 0.1f;      // width of the drawn line
+
+    static constexpr auto fields() {
+        return std::tuple{eng::field("start", &RopeTester::start), eng::field("end", &RopeTester::end),
+                          eng::field("segmentLength", &RopeTester::segmentLength),
+                          eng::field("nodeCount", &RopeTester::nodeCount),
+                          eng::field("nodeWidth", &RopeTester::nodeWidth),
+                          eng::field("ropeWidth", &RopeTester::ropeWidth)};
+    }
+
+    // Finds the solver (or logs "RopeSolver not found!" and builds nothing),
+    // lays nodeCount nodes from start towards end, the last one a step short of
+    // end, and hands the rope over.
+    void Awake() override;
+    // W / S, then the line renderer's points: every node at (x, y, 0).
+    void Update() override;
+    // A red sphere of radius nodeWidth / 2 at every node.
+    void OnDrawGizmos() override;
+
+    // The rope built at creation; null when there was no solver.
+    const std::shared_ptr<Rope>& rope() const { return _rope; }
+
+private:
+    eng::Ref<RopeSolver> _solver;
+    std::shared_ptr<Rope> _rope;
+    eng::Ref<eng::LineRenderer> _lineRenderer;
+};
+
+}  // namespace gs::RopePhysics

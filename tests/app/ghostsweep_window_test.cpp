@@ -1,0 +1,84 @@
+// The executable in a real window, on a virtual X display (xvfb-run): it
+// opens, runs the frames it is given, quits the way a closed window does, and
+// F1 switches debug drawing. Skipped where xvfb-run is not installed.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/run_exe.h"
+#include "common/temp_dir.h"
+#include "platform/file_system.h"
+#include "platform/png_io.h"
+
+namespace {
+
+using gstest::TempDir;
+
+bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+
+gstest::ExeResult runInWindow(const std::vector<std::string>& args) {
+    TempDir io;
+    // SDL's X11 path leaves libdbus's process-wide state behind at exit.
+    std::ofstream(io.file("lsan.supp")) << "leak:libdbus-1.so\n";
+    std::string cmd = "LSAN_OPTIONS=suppressions=" + gstest::shellQuote(io.file("lsan.supp")) +
+                      " xvfb-run -a -s '-screen 0 1280x1024x24' " + gstest::shellQuote(GS_EXE);
+    for (const auto& a : args) cmd += " " + gstest::shellQuote(a);
+    cmd += " > " + gstest::shellQuote(io.file("out")) + " 2> " + gstest::shellQuote(io.file("err"));
+    const int status = std::system(cmd.c_str());
+    gstest::ExeResult r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = gstest::readText(io.file("out"));
+    r.err = gstest::readText(io.file("err"));
+    return r;
+}
+
+class GhostsweepWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    TempDir data;
+};
+
+TEST_F(GhostsweepWindow, OpensAtItsSizeRunsTheGivenFramesAndQuitsLikeAClosedWindow) {
+    const auto r = runInWindow(
+        {"--frames", "3", "--size", "300x500", "--data-dir", data.path(), "--screenshot", "2:" + data.file("shot.png")});
+    if (r.code == 4) GTEST_SKIP() << "no GL on the virtual display: " << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(eng::fs::exists(data.file("playerData.dat"))) << "quitting runs destruction hooks, so the store saved";
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(eng::readPng(data.file("shot.png"), w, h, px));
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 500);
+}
+
+TEST_F(GhostsweepWindow, F1SwitchesDebugDrawing) {
+    {
+        std::ofstream s(data.file("keys.txt"));
+        s << "at 1 key down F1\nat 2 key up F1\n";
+    }
+    const auto r = runInWindow({"--frames", "5", "--scene", "render_test", "--data-dir", data.path(), "--script",
+                                data.file("keys.txt"), "--screenshot", "0:" + data.file("before.png"), "--screenshot",
+                                "4:" + data.file("after.png")});
+    if (r.code == 4) GTEST_SKIP() << "no GL on the virtual display: " << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(eng::readPng(data.file("before.png"), w, h, before));
+    ASSERT_TRUE(eng::readPng(data.file("after.png"), w2, h2, after));
+    ASSERT_EQ(before.size(), after.size());
+    // The scene stands still, so what differs is the light's gizmo.
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); i += 4)
+        if (std::abs(before[i] - after[i]) + std::abs(before[i + 1] - after[i + 1]) + std::abs(before[i + 2] - after[i + 2]) > 60)
+            ++changed;
+    EXPECT_GT(changed, 50);
+}
+
+}  // namespace

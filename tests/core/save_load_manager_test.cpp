@@ -1,0 +1,292 @@
+// The progress store and its save file: the first start, loading and listing an
+// existing file, the upgrade-map operations as the file sees them, the three
+// moments that save, a scene reload, clearing saves, and an unreadable file.
+#include "core/save_load_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/core_assets.h"
+#include "common/scene_fixture.h"
+#include "core/player_data.h"
+#include "core/player_data_codec.h"
+#include "platform/application.h"
+#include "platform/file_system.h"
+
+namespace {
+
+using gs::PlayerData;
+using gs::SaveLoadManager;
+using gs::UpgradeMap;
+using gs::UpgradeType;
+
+PlayerData record(int level, int money, UpgradeMap upgrades = {}) {
+    PlayerData d;
+    d.currentLevel = level;
+    d.currentMoney = money;
+    d.upgrades = std::move(upgrades);
+    return d;
+}
+
+std::vector<UpgradeMap::Entry> entries(const UpgradeMap& m) { return {m.begin(), m.end()}; }
+
+class SaveLoadManagerTest : public gstest::SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        newWorld();
+    }
+
+    std::string savePath() const { return data.file("playerData.dat"); }
+
+    std::vector<uint8_t> readBytes(const std::string& path) const {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(eng::fs::readAll(path, bytes, error)) << error;
+        return bytes;
+    }
+    void writeBytes(const std::vector<uint8_t>& bytes) const {
+        std::string error;
+        ASSERT_TRUE(eng::fs::writeAtomic(savePath(), bytes, error)) << error;
+    }
+    void writeSave(const PlayerData& d) const { writeBytes(gs::EncodePlayerData(d)); }
+    PlayerData readSave() const {
+        PlayerData d;
+        std::string error;
+        EXPECT_TRUE(gs::DecodePlayerData(readBytes(savePath()), d, error)) << error;
+        return d;
+    }
+
+    // A store whose designer-set starting record is `start`, created (Awake) in
+    // the current world as a scene would create it.
+    SaveLoadManager& makeStore(const PlayerData& start = {}) {
+        eng::Entity& e = world->createEntity("SaveLoadManager");
+        e.setActive(false);
+        auto& store = e.addComponent<SaveLoadManager>();
+        store.playerData = start;
+        e.setActive(true);
+        return store;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------
+
+TEST_F(SaveLoadManagerTest, FirstStartWritesTheStartingRecordAtOnceAndListsNothing) {
+    ASSERT_FALSE(eng::fs::exists(savePath()));
+    SaveLoadManager& store = makeStore(record(4, 9));
+    ASSERT_TRUE(eng::fs::exists(savePath())) << "written in the creation hook, before any frame";
+    const PlayerData saved = readSave();
+    EXPECT_EQ(saved, record(4, 9));
+    EXPECT_EQ(saved.upgrades.hashSize(), 0);
+    EXPECT_EQ(&store, SaveLoadManager::Instance.get());
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front().text;
+}
+
+TEST_F(SaveLoadManagerTest, LoadsAnExistingFileAndListsItsUpgradesInInsertionOrder) {
+    UpgradeMap upgrades;
+    upgrades.set(UpgradeType::RopeLength, 1);
+    upgrades.set(UpgradeType::SuckRadius, 2);
+    upgrades.set(UpgradeType::RopeLength, 3);  // an overwrite keeps the key's place
+    const PlayerData onDisk = record(2, 30, upgrades);
+    writeSave(onDisk);
+
+    SaveLoadManager& store = makeStore(record(4, 9));
+    EXPECT_EQ(store.GetPlayerData(), onDisk) << "the file's record replaces the starting one, counters included";
+    std::vector<std::string> lines;
+    for (const auto& l : log.lines) lines.push_back(l.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"RopeLength 3", "SuckRadius 2"}));
+}
+
+// ---------------------------------------------------------------------------
+// Upgrade map, as the next file holds it
+// ---------------------------------------------------------------------------
+
+TEST_F(SaveLoadManagerTest, UpgradeOperationsReachTheNextFile) {
+    SaveLoadManager& store = makeStore();
+    struct Step {
+        const char* what;
+        std::function<int(SaveLoadManager&)> apply;  // the answer, for GetUpgrade
+        int answer;
+        std::vector<UpgradeMap::Entry> file;
+        int32_t hashSize;
+    };
+    const Step steps[] = {
+        {"asking for an absent key answers 0 and stores it",
+         [](SaveLoadManager& s) { return s.GetUpgrade(UpgradeType::TankCapacity); },
+         0,
+         {{UpgradeType::TankCapacity, 0}},
+         3},
+        {"setting an absent key appends it",
+         [](SaveLoadManager& s) {
+             s.SetUpgrade(UpgradeType::SuckRadius, 2);
+             return s.GetUpgrade(UpgradeType::SuckRadius);
+         },
+         2,
+         {{UpgradeType::TankCapacity, 0}, {UpgradeType::SuckRadius, 2}},
+         3},
+        {"increasing goes up by one in place",
+         [](SaveLoadManager& s) {
+             s.IncreaseUpgrade(UpgradeType::TankCapacity);
+             return s.GetUpgrade(UpgradeType::TankCapacity);
+         },
+         1,
+         {{UpgradeType::TankCapacity, 1}, {UpgradeType::SuckRadius, 2}},
+         3},
+        {"reset empties the map and keeps its buckets",
+         [](SaveLoadManager& s) {
+             s.ResetUpgrades();
+             return 0;
+         },
+         0,
+         {},
+         3},
+        {"after a reset an upgrade reads 0 again",
+         [](SaveLoadManager& s) { return s.GetUpgrade(UpgradeType::SuckRadius); },
+         0,
+         {{UpgradeType::SuckRadius, 0}},
+         3},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        EXPECT_EQ(st.apply(store), st.answer);
+        store.SaveGame();
+        const PlayerData saved = readSave();
+        EXPECT_EQ(entries(saved.upgrades), st.file);
+        EXPECT_EQ(saved.upgrades.hashSize(), st.hashSize);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// When the file is written
+// ---------------------------------------------------------------------------
+
+TEST_F(SaveLoadManagerTest, APauseSavesAndTheResumeAfterItDoesNot) {
+    SaveLoadManager& store = makeStore();
+    ASSERT_TRUE(eng::fs::removeFile(savePath()));
+    store.GetPlayerData().currentMoney = 11;
+    world->sendApplicationPause(true);
+    ASSERT_TRUE(eng::fs::exists(savePath()));
+    EXPECT_EQ(readSave().currentMoney, 11);
+    ASSERT_TRUE(eng::fs::removeFile(savePath()));
+    world->sendApplicationPause(false);
+    EXPECT_FALSE(eng::fs::exists(savePath()));
+}
+
+TEST_F(SaveLoadManagerTest, ProgressReachesTheFileOnlyWhenTheStoreIsDestroyed) {
+    SaveLoadManager& store = makeStore(record(0, 0));
+    store.GetPlayerData().currentLevel = 7;
+    store.SetUpgrade(UpgradeType::RopeLength, 2);
+    step(5);
+    EXPECT_EQ(readSave(), record(0, 0)) << "changing the record saves nothing by itself";
+    quit();
+    const PlayerData saved = readSave();
+    EXPECT_EQ(saved.currentLevel, 7);
+    EXPECT_EQ(entries(saved.upgrades), (std::vector<UpgradeMap::Entry>{{UpgradeType::RopeLength, 2}}));
+}
+
+TEST_F(SaveLoadManagerTest, AReloadLeavesTheFileAndTheRegisteredStoreKeepsNewerProgress) {
+    gstest::CoreFixtureAssets assets;
+    // A file unlike the scene's starting record (level 4, money 9), so that a
+    // duplicate that saved anything but what it read would show.
+    UpgradeMap upgrades;
+    upgrades.set(UpgradeType::RopeLength, 1);
+    writeSave(record(2, 30, upgrades));
+    const std::vector<uint8_t> before = readBytes(savePath());
+    loadScene("core/scenes/store.json");
+    step();
+    SaveLoadManager* store = SaveLoadManager::Instance.get();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->GetPlayerData().currentMoney, 30);
+    store->GetPlayerData().currentMoney = 50;
+    store->SetUpgrade(UpgradeType::TankCapacity, 1);
+
+    world->loadScene(0);
+    step(3);  // the reload, then the frame at whose end the duplicate goes
+    EXPECT_EQ(readBytes(savePath()), before) << "the duplicate store saved something other than the file";
+    EXPECT_EQ(SaveLoadManager::Instance.get(), store);
+    EXPECT_EQ(store->GetPlayerData().currentMoney, 50);
+    EXPECT_EQ(entries(store->GetPlayerData().upgrades),
+              (std::vector<UpgradeMap::Entry>{{UpgradeType::RopeLength, 1}, {UpgradeType::TankCapacity, 1}}));
+    std::vector<SaveLoadManager*> stores;
+    world->findObjectsOfType(stores, true);
+    EXPECT_EQ(stores.size(), 1u);
+}
+
+TEST_F(SaveLoadManagerTest, ClearSavesDeletesTheFileOnlyWhileTheGameIsNotRunning) {
+    struct Case {
+        bool playing;
+        bool fileRemains;
+    };
+    for (const Case tc : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(tc.playing ? "while playing" : "not playing");
+        writeSave(record(1, 1));
+        eng::Application::isPlaying = tc.playing;
+        SaveLoadManager::ClearSaves();
+        EXPECT_EQ(eng::fs::exists(savePath()), tc.fileRemains);
+    }
+    eng::Application::isPlaying = false;
+    SaveLoadManager::ClearSaves();  // no file: nothing to do
+    EXPECT_FALSE(eng::fs::exists(savePath()));
+}
+
+// ---------------------------------------------------------------------------
+// Unreadable file
+// ---------------------------------------------------------------------------
+
+std::vector<uint8_t> withClassRenamed(std::vector<uint8_t> bytes) {
+    const std::string_view name = "\x0APlayerData";
+    auto it = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    if (it != bytes.end()) *(it + static_cast<std::ptrdiff_t>(name.size()) - 1) = 'X';
+    return bytes;
+}
+
+TEST_F(SaveLoadManagerTest, AnUnreadableFileKeepsTheStartingRecordAndACopy) {
+    const std::vector<uint8_t> good = gs::EncodePlayerData(record(3, 40));
+    const std::vector<uint8_t> garbage{'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool copyKept;
+    };
+    const Case cases[] = {
+        {"not a save file", garbage, true},
+        {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)),
+         true},
+        {"another class", withClassRenamed(good), true},
+        {"a key given twice",
+         gs::EncodePlayerData(
+             record(3, 40, UpgradeMap::restore(2, 3, {{UpgradeType::SuckRadius, 1}, {UpgradeType::SuckRadius, 2}}))),
+         true},
+        {"empty", {}, false},  // nothing worth keeping
+    };
+    const std::string copyPath = savePath() + ".unreadable";
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        newWorld();  // the previous case's store saves as it goes, so write the bad file after
+        eng::fs::removeFile(copyPath);
+        writeBytes(tc.bytes);
+        log.lines.clear();
+
+        SaveLoadManager& store = makeStore(record(4, 9));
+        EXPECT_EQ(store.GetPlayerData(), record(4, 9));
+        EXPECT_EQ(log.countChannel(eng::LogChannel::Error), 1);
+        EXPECT_TRUE(log.contains("playerData.dat"));
+        EXPECT_EQ(eng::fs::exists(copyPath), tc.copyKept);
+        if (tc.copyKept) {
+            EXPECT_EQ(readBytes(copyPath), tc.bytes);
+        }
+
+        store.SaveGame();
+        EXPECT_EQ(readSave(), record(4, 9)) << "the next save replaces the file";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// Ray casts and sphere overlaps: masks, exact shapes (not bounds), switched-off
+// colliders, triggers and the caller's buffer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/physics/physics_test_world.h"
+
+namespace gstest {
+namespace {
+
+using eng::LayerMask;
+using eng::Physics;
+using eng::QueryTriggerInteraction;
+using eng::RaycastHit;
+using eng::Vec3;
+
+class PhysicsQuery : public PhysicsWorld {
+protected:
+    // Two walls across the +x axis: "Near" on layer 3 at x = 5, "Far" on layer 5 at x = 10.
+    void twoWalls() {
+        auto& nearWall = entity("Near", Vec3(5, 0, 0));
+        nearWall.setLayer(3);
+        box(nearWall, Vec3(1, 4, 4));
+        auto& farWall = entity("Far", Vec3(10, 0, 0));
+        farWall.setLayer(5);
+        box(farWall, Vec3(1, 4, 4));
+    }
+    std::optional<std::string> firstHit(LayerMask mask, Vec3 origin = Vec3(0), float maxDistance = 100) {
+        RaycastHit hit;
+        if (!Physics::Raycast(origin, Vec3(1, 0, 0), maxDistance, mask, hit)) return std::nullopt;
+        return hit.collider->entity().name();
+    }
+    int overlapCount(Vec3 center, float radius, LayerMask mask = LayerMask::All()) {
+        std::array<eng::Collider*, 8> found{};
+        return Physics::OverlapSphere(center, radius, mask, found);
+    }
+};
+
+struct MaskCase {
+    LayerMask mask;
+    std::optional<std::string> expected;
+};
+
+class PhysicsQueryMask : public PhysicsQuery, public testing::WithParamInterface<MaskCase> {};
+
+TEST_P(PhysicsQueryMask, RayFindsTheNearestColliderOnTheMasksLayers) {
+    twoWalls();
+    EXPECT_EQ(firstHit(GetParam().mask), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, PhysicsQueryMask,
+                         testing::Values(MaskCase{LayerMask::All(), "Near"}, MaskCase{LayerMask::Layer(3), "Near"},
+                                         MaskCase{LayerMask::Layer(5), "Far"}, MaskCase{~LayerMask::Layer(3), "Far"},
+                                         MaskCase{LayerMask::Layers({0, 7}), std::nullopt},
+                                         MaskCase{LayerMask::None(), std::nullopt}));
+
+TEST_F(PhysicsQuery, RayReportsPointNormalAndDistanceAndStopsAtMaxDistance) {
+    twoWalls();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3(0, 1, 0), Vec3(2, 0, 0), 20, LayerMask::All(), hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+    expectVecNear(hit.point, Vec3(4.5f, 1, 0));
+    expectVecNear(hit.normal, Vec3(-1, 0, 0));
+    EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(1, 0, 0), 4.4f));
+    EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(0), 100));
+}
+
+struct ShapeCase {
+    const char* name;
+    eng::ColliderShape shape;
+    Vec3 origin, direction;
+    float distance;
+    Vec3 normal;
+};
+
+class PhysicsQueryShape : public PhysicsQuery, public testing::WithParamInterface<ShapeCase> {};
+
+// Every shape sits at (0, 0, 5): a unit box turned 45 degrees about y, a ball
+// of radius 1, a capsule of radius 0.5 lying along x, 3 long.
+TEST_P(PhysicsQueryShape, RayMeetsTheExactSurface) {
+    const ShapeCase& c = GetParam();
+    auto& e = entity("Shape", Vec3(0, 0, 5));
+    switch (c.shape) {
+        case eng::ColliderShape::Box:
+            e.setEulerAngles(Vec3(0, 45, 0));
+            box(e);
+            break;
+        case eng::ColliderShape::Sphere: sphere(e, 1); break;
+        case eng::ColliderShape::Capsule: capsule(e, 0.5f, 3, 0); break;
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, 100, LayerMask::All(), hit)) << c.name;
+    EXPECT_NEAR(hit.distance, c.distance, 1e-4f) << c.name;
+    expectVecNear(hit.normal, c.normal);
+}
+
+const float kHalfDiagonal = 0.70710678f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsQueryShape,
+    testing::Values(
+        ShapeCase{"turned box", eng::ColliderShape::Box, Vec3(0.2f, 0, 0), Vec3(0, 0, 1), 5 - kHalfDiagonal + 0.2f,
+                  glm::normalize(Vec3(1, 0, -1))},
+        ShapeCase{"ball", eng::ColliderShape::Sphere, Vec3(0, 0.6f, 0), Vec3(0, 0, 1), 5 - 0.8f, Vec3(0, 0.6f, -0.8f)},
+        ShapeCase{"capsule side", eng::ColliderShape::Capsule, Vec3(0.8f, 5, 5), Vec3(0, -1, 0), 4.5f, Vec3(0, 1, 0)},
+        ShapeCase{"capsule cap", eng::ColliderShape::Capsule, Vec3(10, 0, 5), Vec3(-1, 0, 0), 8.5f, Vec3(1, 0, 0)}));
+
+TEST_F(PhysicsQuery, RayIgnoresTheColliderItStartsInside) {
+    twoWalls();
+    EXPECT_EQ(firstHit(LayerMask::All(), Vec3(5, 0, 0)), "Far");
+}
+
+TEST_F(PhysicsQuery, SwitchedOffAndInactiveCollidersAreNotFound) {
+    twoWalls();
+    world->findEntity("Near")->getComponent<eng::Collider>()->setEnabled(false);
+    EXPECT_EQ(firstHit(LayerMask::All()), "Far");
+    world->findEntity("Far")->setActive(false);
+    EXPECT_EQ(firstHit(LayerMask::All()), std::nullopt);
+    EXPECT_EQ(overlapCount(Vec3(7.5f, 0, 0), 3), 0);
+}
+
+TEST_F(PhysicsQuery, TriggersAreFoundUnlessAskedNotTo) {
+    auto& zone = entity("Zone", Vec3(3, 0, 0));
+    box(zone).isTrigger = true;
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast(Vec3(0), Vec3(1, 0, 0), 10, LayerMask::All(), hit));
+    EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(1, 0, 0), 10, LayerMask::All(), hit, QueryTriggerInteraction::Ignore));
+    std::array<eng::Collider*, 4> found{};
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(3, 0, 0), 1, LayerMask::All(), found), 1);
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(3, 0, 0), 1, LayerMask::All(), found, QueryTriggerInteraction::Ignore), 0);
+}
+
+TEST_F(PhysicsQuery, QueriesSeeCollidersWhereTheirEntitiesAreNow) {
+    twoWalls();
+    world->findEntity("Near")->setPosition(Vec3(5, 10, 0));  // no step since
+    EXPECT_EQ(firstHit(LayerMask::All()), "Far");
+}
+
+// Each of these colliders has bounds that reach the query ball at the origin
+// (radius 0.6), but only "Reaches" has any of its volume inside it.
+TEST_F(PhysicsQuery, OverlapFindsVolumesThatReachTheSphereNotJustTheirBounds) {
+    sphere(entity("BallOffCorner", Vec3(1.2f, 1.2f, 0)), 1.0f);  // bounds from 0.2; surface 0.70 away
+    auto& turned = entity("TurnedBox", Vec3(1.2f, 0, 1.2f));
+    turned.setEulerAngles(Vec3(0, 45, 0));
+    box(turned, Vec3(1.2f, 1, 1.2f));  // bounds from 0.35; nearest face 1.10 away
+    auto& slanted = entity("SlantedCapsule", Vec3(-1, 1, 0));
+    slanted.setEulerAngles(Vec3(0, 0, 45));
+    capsule(slanted, 0.2f, 3, 0);  // bounds hold the origin; its axis passes 1.41 away
+    sphere(entity("Reaches", Vec3(0, -1.05f, 0)), 0.5f);
+
+    std::array<eng::Collider*, 8> found{};
+    const int n = Physics::OverlapSphere(Vec3(0), 0.6f, LayerMask::All(), found);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(found[0]->entity().name(), "Reaches");
+}
+
+TEST_F(PhysicsQuery, OverlapWritesNoMoreThanTheBufferHoldsAndHonoursTheMask) {
+    for (int i = 0; i < 4; ++i) {
+        auto& e = entity("Ball" + std::to_string(i), Vec3(float(i) * 0.1f, 0, 0));
+        e.setLayer(i % 2);
+        sphere(e, 0.5f);
+    }
+    std::array<eng::Collider*, 3> found{};
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(0), 1, LayerMask::All(), found), 3);
+    EXPECT_EQ(found[0]->entity().name(), "Ball0");
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(0), 1, LayerMask::Layer(1), found), 2);
+    EXPECT_EQ(found[1]->entity().name(), "Ball3");
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(0), 1, LayerMask::All(), std::span<eng::Collider*>()), 0);
+}
+
+TEST_F(PhysicsQuery, QueriesWithoutAPhysicsFindNothing) {
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(1, 0, 0), 10, LayerMask::All(), hit));
+    EXPECT_FALSE(hit.collider);
+    EXPECT_EQ(overlapCount(Vec3(0), 5), 0);
+}
+
+}  // namespace
+}  // namespace gstest

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -133,16 +134,19 @@ TEST_F(VirtualJoystickTest, AMissingEventIsAnArgumentErrorNamingEventDataAndChan
     pointerDown({300, 500});
     listener.seen.clear();
     const Vec2 bg = background->anchoredPosition();
-    using Op = void (gs::VirtualJoystick::*)(eng::PointerEventData*);
-    for (Op op : {static_cast<Op>(&gs::VirtualJoystick::OnPointerDown), static_cast<Op>(&gs::VirtualJoystick::OnDrag),
-                  static_cast<Op>(&gs::VirtualJoystick::OnPointerUp)}) {
+    auto expectArgumentError = [](const std::function<void()>& call) {
         try {
-            (joystick->*op)(nullptr);
+            call();
             ADD_FAILURE() << "a missing event was accepted";
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find("eventData"), std::string::npos) << e.what();
         }
-    }
+    };
+    eng::PointerEventData* missing = nullptr;
+    gs::VirtualJoystick& stick = *joystick;
+    expectArgumentError([&] { stick.OnPointerDown(missing); });
+    expectArgumentError([&] { stick.OnDrag(missing); });
+    expectArgumentError([&] { stick.OnPointerUp(missing); });
     EXPECT_TRUE(listener.seen.empty());
     gstest::expectVec(background->anchoredPosition(), bg);
     EXPECT_TRUE(background->entity().activeSelf());

@@ -3,7 +3,10 @@
 // blob shadows, seen by a camera like the game's. Each iteration runs a whole
 // world frame (the renderer draws in it) and waits for the GPU to finish;
 // the "readback" variant also reads the pixels as a screenshot does.
-// Heap allocations per frame are reported as "allocs/frame".
+// The "interface" variant adds a full-screen canvas of 50 elements (images and
+// labels with text) with looping tweens on some of them, as a game screen has.
+// Heap allocations per frame are reported as "allocs/frame": layout, the UI
+// draw list and tween updates must not allocate in steady state.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,6 +22,14 @@
 #include "platform/light.h"
 #include "platform/log.h"
 #include "platform/mesh_renderer.h"
+#include "platform/tween.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/ui_tweens.h"
+#include "platform/ui/ui_types.h"
 #include "platform/world.h"
 
 namespace {
@@ -47,7 +58,9 @@ struct Scene {
     eng::World world;
     eng::GlRenderer* renderer = nullptr;
 
-    explicit Scene(int meshes) {
+    explicit Scene(int meshes, int uiElements = 0) {
+        eng::registerUiTypes();
+        eng::Ui::ensure(world);  // the interface fills its draw list before the renderer draws
         renderer = &world.addSystem<eng::GlRenderer>(world);
         eng::Entity& cam = world.createEntity("Main Camera");
         cam.setTag("MainCamera");
@@ -73,6 +86,37 @@ struct Scene {
             r.materials.emplace_back(eng::Material{{0.2f, 0.2f, 0.25f, 1}});
             r.castBlobShadow = i % 2 == 0;
         }
+        if (uiElements > 0) addInterface(uiElements);
+    }
+
+    // A grid of panels over the whole screen, every other one a label.
+    void addInterface(int count) {
+        eng::Entity& canvasEntity = world.createEntity("Canvas");
+        canvasEntity.addComponent<eng::Canvas>();
+        const int columns = 5;
+        const int rows = (count + columns - 1) / columns;
+        for (int i = 0; i < count; ++i) {
+            eng::Entity& e = world.createEntity("Element");
+            e.setParent(&canvasEntity, false);
+            eng::RectTransform& rt = e.addComponent<eng::RectTransform>();
+            const float x = (static_cast<float>(i % columns) + 0.5f) / columns;
+            const float y = (static_cast<float>(i / columns) + 0.5f) / static_cast<float>(rows);
+            rt.setAnchors({x, y}, {x, y});
+            rt.setSizeDelta({190, 170});
+            if (i % 2 == 0) {
+                eng::Image& img = e.addComponent<eng::Image>();
+                img.shape = i % 4 == 0 ? eng::UiShape::RoundedRect : eng::UiShape::Circle;
+                img.cornerRadius = 24;
+                img.color = {0.9f, 0.6f, 0.2f, 0.8f};
+                if (i % 8 == 0)
+                    eng::UiTweens::fade(img, 0.2f, 0.7f).setLoops(-1, eng::LoopType::Yoyo);
+            } else {
+                eng::Text& t = e.addComponent<eng::Text>();
+                t.text = "Level " + std::to_string(i) + " <size=56>+12</size>";
+                t.fontSize = 36;
+                if (i % 6 == 1) eng::Tween::scale(e, 1.2f, 0.5f).setLoops(-1, eng::LoopType::Yoyo);
+            }
+        }
     }
 };
 
@@ -82,7 +126,7 @@ void run(benchmark::State& state, bool readBack) {
         state.SkipWithError("no offscreen GL context");
         return;
     }
-    Scene scene(static_cast<int>(state.range(0)));
+    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     for (int i = 0; i < 10; ++i) {
@@ -102,13 +146,14 @@ void run(benchmark::State& state, bool readBack) {
     const size_t allocs = alloc_counter::stop();
     state.counters["allocs/frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
     state.counters["meshes"] = scene.renderer->stats().meshesDrawn;
+    state.counters["ui elements"] = static_cast<double>(state.range(1));
     state.counters["draws"] = scene.renderer->stats().drawCalls;
 }
 
 void BM_RenderFrame(benchmark::State& state) { run(state, false); }
 void BM_RenderFrameWithReadback(benchmark::State& state) { run(state, true); }
-BENCHMARK(BM_RenderFrame)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrameWithReadback)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)->Args({200, 0})->Args({200, 50})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameWithReadback)->Args({200, 0})->Args({200, 50})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -25,7 +25,7 @@ struct GameDesignAsset {
         if (levels.empty()) ctx.fail("the game needs at least one level template");
         for (size_t i = 0; i < levels.size(); ++i)
             if (!levels[i]) {
-                ctx.fieldPath = {"levels", "[" + std::to_string(i) + "]"};
+                ctx.fieldPath = {"levels", std::string("[") + std::to_string(i) + "]"};
                 ctx.fail("a level entry must name a template file");
             }
         ctx.fieldPath.clear();

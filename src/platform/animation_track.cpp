@@ -105,7 +105,7 @@ void AnimationTrack::CheckData(LoadContext& ctx) {
         const bool rising = i == 0 || t >= keys[i - 1].time;
         if (!inRange || !rising) {
             ctx.fieldPath.push_back("keys");
-            ctx.fieldPath.push_back("[" + std::to_string(i) + "]");
+            ctx.fieldPath.push_back(std::string("[") + std::to_string(i) + "]");
             failAt("time", inRange ? "keys must be in rising time order"
                                    : "a key's time is normalized clip time, 0 to 1");
         }

@@ -13,7 +13,7 @@ namespace {
     ctx.fail(what);
 }
 
-std::string item(size_t i) { return "[" + std::to_string(i) + "]"; }
+std::string item(size_t i) { return std::string("[") + std::to_string(i) + "]"; }
 
 template <class T>
 std::string namesOf(const std::vector<T>& list) {

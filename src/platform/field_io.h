@@ -242,7 +242,7 @@ struct FieldIO<std::vector<T>> {
         out.clear();
         out.resize(in.size());
         for (size_t i = 0; i < in.size(); ++i) {
-            ctx.fieldPath.push_back("[" + std::to_string(i) + "]");
+            ctx.fieldPath.push_back(std::string("[") + std::to_string(i) + "]");
             FieldIO<T>::read(in[i], out[i], ctx);
             ctx.fieldPath.pop_back();
         }

@@ -31,6 +31,9 @@ class MeshRenderer;
 
 class GlRenderer final : public WorldSystem {
 public:
+    static constexpr int kOrder = SystemOrder::Renderer;
+
+public:
     explicit GlRenderer(World& world);
     ~GlRenderer() override;
 

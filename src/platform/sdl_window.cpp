@@ -276,6 +276,8 @@ bool SdlWindow::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) 
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     if (glGetError() != GL_NO_ERROR) return false;
+    // What the screen shows is opaque, whatever the surface kept in alpha.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     // GL reads the bottom row first; images start at the top.
     for (int y = 0; y < height / 2; ++y)
         std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)),

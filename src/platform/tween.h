@@ -226,6 +226,9 @@ PollAwaiter waitForTween(const TweenHandle& t);
 // A steady update allocates nothing; making a tween may (its callbacks).
 class TweenSystem final : public WorldSystem {
 public:
+    static constexpr int kOrder = SystemOrder::Tweens;
+
+public:
     TweenSystem() = default;
     TweenSystem(const TweenSystem&) = delete;
     TweenSystem& operator=(const TweenSystem&) = delete;

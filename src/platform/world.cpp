@@ -527,6 +527,7 @@ void World::shutdown() {
     releaseGraveyard();
     systems_.clear();
     systemTypes_.clear();
+    systemOrders_.clear();
 }
 
 // ---- [SECTION] scenes ------------------------------------------------------------

@@ -35,6 +35,20 @@
 
 namespace eng {
 
+// Where each engine service runs among the others, whatever order they were
+// first used in: a system class declares `static constexpr int kOrder`, and
+// the world keeps its systems sorted by it (ties in the order they were added).
+namespace SystemOrder {
+inline constexpr int Physics3D = 100;      // bodies, colliders, trigger hooks
+inline constexpr int ParticleRopes = 150;  // the rope package, after the bodies it pins to
+inline constexpr int Physics2D = 200;
+inline constexpr int PlaneRopes = 250;     // the 2D rope solvers, after 2D shapes
+inline constexpr int Tweens = 300;
+inline constexpr int Interface = 400;      // fills the UI draw list in render()
+inline constexpr int Renderer = 500;       // draws the scene, then the UI draw list
+inline constexpr int Default = 1000;
+}  // namespace SystemOrder
+
 // Engine services that take part in the frame (physics, tweens, renderer).
 class WorldSystem {
 public:
@@ -195,6 +209,7 @@ private:
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::vector<std::type_index> systemTypes_;
+    std::vector<int> systemOrders_;
     TaskScheduler tasks_;
     std::vector<std::string> sceneList_;
     int pendingScene_ = -1;
@@ -240,8 +255,13 @@ template <class T, class... Args>
 T& World::addSystem(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *s;
-    systems_.push_back(std::move(s));
-    systemTypes_.push_back(typeid(T));
+    int order = SystemOrder::Default;
+    if constexpr (requires { T::kOrder; }) order = T::kOrder;
+    size_t at = systems_.size();
+    while (at > 0 && systemOrders_[at - 1] > order) --at;
+    systems_.insert(systems_.begin() + static_cast<std::ptrdiff_t>(at), std::move(s));
+    systemTypes_.insert(systemTypes_.begin() + static_cast<std::ptrdiff_t>(at), typeid(T));
+    systemOrders_.insert(systemOrders_.begin() + static_cast<std::ptrdiff_t>(at), order);
     return ref;
 }
 

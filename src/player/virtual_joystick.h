@@ -9,6 +9,7 @@
 
 #include "platform/component.h"
 #include "platform/event.h"
+#include "platform/field_io.h"
 #include "platform/fields.h"
 #include "platform/handle.h"
 #include "platform/math.h"
@@ -41,6 +42,14 @@ public:
                           eng::field("_startPos", &VirtualJoystick::_startPos),
                           eng::field("_pointerDownPos", &VirtualJoystick::_pointerDownPos),
                           eng::field("_baseRect", &VirtualJoystick::_baseRect)};
+    }
+
+    // Drag offsets are divided by the range, so a designer must give one above 0.
+    void CheckData(eng::LoadContext& ctx) const {
+        if (!(_movementRange > 0)) {
+            ctx.fieldPath = {"_movementRange"};
+            ctx.fail("the movement range must be greater than 0");
+        }
     }
 
     float MovementRange() const { return _movementRange; }

@@ -137,6 +137,12 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k) {
     return nullptr;
 }
 
+bool isIdentity(const btTransform& t) {
+    // Within rounding: a collider on the body's own entity comes out of the
+    // body-relative transform a few ulps off the identity.
+    return t.getOrigin().length2() < 1e-10f && std::fabs(std::fabs(t.getRotation().w()) - 1) < 1e-6f;
+}
+
 bool sameTransform(const btTransform& a, const btTransform& b) {
     return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
 }
@@ -158,6 +164,7 @@ struct Physics::Impl {
         bool kinematic = false;       // as configured in Bullet
         bool childrenDirty = true;    // compound and mass to rebuild
         bool placed = false;          // the Bullet pose has been set from the entity
+        bool direct = false;          // its one collider's shape is its shape (no compound)
         float mass = -1;
         RigidbodyConstraints constraints;
         Vec3 lastPosition{0};         // the entity's pose as last written or read
@@ -217,6 +224,9 @@ struct Physics::Impl {
     Impl() {
         world.setGravity(btVector3(0, 0, 0));  // gravity is applied with the drag (rigidbody.h)
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        // Room for a level's worth of trigger contacts from the start, so that
+        // the first crowded moment does not grow these mid-game.
+        for (auto* v : {&contacts, &found, &enters, &exits}) v->reserve(64);
     }
 
     ~Impl() {
@@ -278,9 +288,18 @@ struct Physics::Impl {
         if (s.mode == Mode::Standalone) {
             world.removeCollisionObject(s.object.get());
         } else if (s.mode == Mode::Child) {
-            auto& children = bodies[static_cast<size_t>(s.body)].children;
-            children.erase(std::find(children.begin(), children.end(), index));
-            bodies[static_cast<size_t>(s.body)].childrenDirty = true;
+            // Bullet must hold no pointer to this shape once the slot lets go
+            // of it: the body leaves the world (dropping its contact pairs)
+            // and its compound, and is rebuilt at the next step.
+            BodySlot& b = bodies[static_cast<size_t>(s.body)];
+            b.children.erase(std::find(b.children.begin(), b.children.end(), index));
+            b.childrenDirty = true;
+            if (b.inWorld) {
+                world.removeRigidBody(b.body.get());
+                b.inWorld = false;
+            }
+            b.compound->removeChildShape(s.shape.get());
+            b.body->setCollisionShape(&placeholder);
         }
         s.mode = Mode::Off;
         s.body = -1;
@@ -388,8 +407,18 @@ struct Physics::Impl {
         }
         compound.recalculateLocalAabb();
         const bool hasShape = !b.children.empty();
+        // One collider placed on the body's origin (the common crate, ball or
+        // character) is the body's shape itself: convex pairs are cheaper than
+        // compound ones, and Bullet pools their algorithms, where a compound
+        // pair allocates its child table each time two bodies come close.
+        b.direct = b.children.size() == 1 && isIdentity(colliders[static_cast<size_t>(b.children[0])].lastTransform);
         btRigidBody& body = *b.body;
-        body.setCollisionShape(hasShape ? static_cast<btCollisionShape*>(&compound) : &placeholder);
+        btCollisionShape* shape = &placeholder;
+        if (b.direct)
+            shape = colliders[static_cast<size_t>(b.children[0])].shape.get();
+        else if (hasShape)
+            shape = &compound;
+        body.setCollisionShape(shape);
 
         b.kinematic = rb.isKinematic;
         b.mass = rb.mass;
@@ -479,10 +508,15 @@ struct Physics::Impl {
             } else {
                 BodySlot& b = bodies[static_cast<size_t>(body)];
                 const btTransform local = bodyPoseOf(b.rb->entity()).inverse() * worldTransformOf(g);
-                if (!sameTransform(local, s.lastTransform)) {
+                if (b.direct) {
+                    // The body's shape is this collider's: only a move off the
+                    // body's origin calls for a compound.
+                    if (!isIdentity(local)) b.childrenDirty = true;
                     s.lastTransform = local;
+                } else if (!sameTransform(local, s.lastTransform)) {
                     // A child that moves on its body: its slot in the compound
-                    // is updated in place when the compound stands as it is.
+                    // is updated in place while the compound stands as it is.
+                    s.lastTransform = local;
                     if (!b.childrenDirty) {
                         const auto it = std::find(b.children.begin(), b.children.end(), index);
                         b.compound->updateChildTransform(static_cast<int>(it - b.children.begin()), local, true);

@@ -49,6 +49,9 @@ struct RaycastHit2D {
 
 class Physics2D final : public WorldSystem {
 public:
+    static constexpr int kOrder = SystemOrder::Physics2D;
+
+public:
     static constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 
     // The 2D physics of World::current() (or of `world`), made and added to it

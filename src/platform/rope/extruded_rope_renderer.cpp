@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/entity.h"
 #include "platform/mesh_renderer.h"
 #include "platform/rope/rope_actor.h"
@@ -70,18 +72,17 @@ void ExtrudedRopeRenderer::UpdateMesh() {
     m.indices.reserve((most - 1) * static_cast<size_t>(sides) * 6 + 2 * static_cast<size_t>(sides) * 3);
     m.vertices.resize(vertexCount);
 
-    // Into the entity's frame.
+    // Into the entity's frame: p_local = M (p - origin), with M = S^-1 R^T;
+    // normals go by the inverse transpose, S R^T (then renormalised). Each
+    // ring's centre and axes are taken across once, and its vertices are built
+    // there, which is exact for any scale since M is linear.
     const Entity& e = entity();
     const Vec3 origin = e.position();
-    const Quat toLocal = glm::conjugate(e.rotation());
+    const glm::mat3 toLocalRotation = glm::mat3_cast(glm::conjugate(e.rotation()));
     const Vec3 s = e.lossyScale();
     const Vec3 invScale(s.x != 0 ? 1 / s.x : 0, s.y != 0 ? 1 / s.y : 0, s.z != 0 ? 1 / s.z : 0);
-    auto localPoint = [&](Vec3 w) { return (toLocal * (w - origin)) * invScale; };
-    auto localNormal = [&](Vec3 n) {
-        const Vec3 l = (toLocal * n) * invScale;
-        const float len = glm::length(l);
-        return len > 0 ? l / len : n;
-    };
+    const glm::mat3 toLocal = glm::mat3(glm::scale(glm::mat4(1), invScale)) * toLocalRotation;
+    const glm::mat3 normalToLocal = glm::mat3(glm::scale(glm::mat4(1), s)) * toLocalRotation;
 
     const auto& indices = rope->solverIndices();
     auto point = [&](int k) {
@@ -97,15 +98,18 @@ void ExtrudedRopeRenderer::UpdateMesh() {
         // Parallel transport: the previous normal, made square to the new tangent.
         normal = perpendicular(tangent, k == 0 ? Vec3(0, 1, 0) : normal);
         const Vec3 binormal = glm::cross(tangent, normal);
-        const Vec3 centre = point(k);
         const float radius =
             solver->radii[static_cast<size_t>(indices[static_cast<size_t>(k)])] * thicknessScale;
+        const Vec3 centre = toLocal * (point(k) - origin);
+        const Vec3 n = toLocal * normal * radius, b = toLocal * binormal * radius;
+        const Vec3 nn = normalToLocal * normal, nb = normalToLocal * binormal;
+        MeshVertex* ring = &m.vertices[static_cast<size_t>(k * sides)];
         for (int j = 0; j < sides; ++j) {
             const Vec2 o = shape.vertices[static_cast<size_t>(j)];
-            const Vec3 out = normal * o.x + binormal * o.y;
-            MeshVertex& v = m.vertices[static_cast<size_t>(k * sides + j)];
-            v.position = localPoint(centre + out * radius);
-            v.normal = localNormal(glm::length(out) > 0 ? glm::normalize(out) : normal);
+            ring[j].position = centre + n * o.x + b * o.y;
+            const Vec3 out = nn * o.x + nb * o.y;
+            const float outLen = glm::length(out);
+            ring[j].normal = outLen > 0 ? out / outLen : nn;
         }
         if (k == 0) firstTangent = tangent;
         lastTangent = tangent;
@@ -113,9 +117,9 @@ void ExtrudedRopeRenderer::UpdateMesh() {
     // Caps: centre first, then a copy of the end ring facing out along the rope.
     for (int cap = 0; cap < 2; ++cap) {
         const int ring = cap == 0 ? 0 : rings - 1;
-        const Vec3 facing = localNormal(cap == 0 ? -firstTangent : lastTangent);
+        const Vec3 facing = glm::normalize(normalToLocal * (cap == 0 ? -firstTangent : lastTangent));
         const size_t base = static_cast<size_t>(rings * sides + cap * (sides + 1));
-        m.vertices[base].position = localPoint(point(ring));
+        m.vertices[base].position = toLocal * (point(ring) - origin);
         m.vertices[base].normal = facing;
         for (int j = 0; j < sides; ++j) {
             m.vertices[base + 1 + static_cast<size_t>(j)].position =

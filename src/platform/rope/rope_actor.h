@@ -109,6 +109,7 @@ private:
     std::vector<float> lambdas_;        // XPBD multipliers: elements, then bends
     std::vector<float> pathDistance_;   // rest distance of each rope particle from the start
     std::vector<uint8_t> pinned_;       // by position in the rope
+    uint32_t pass_ = 0;                 // counts constraint passes, to alternate their sweep
 };
 
 }  // namespace eng

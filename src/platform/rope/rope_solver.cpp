@@ -24,10 +24,6 @@ namespace {
 Vec3 xyz(const Vec4& v) { return Vec3(v.x, v.y, v.z); }
 void setXyz(Vec4& v, Vec3 p) { v = Vec4(p, v.w); }
 
-// How much longer than its rest length a rope's chain may be measured before
-// the bodies at its ends are pulled in along it (see coupleBodies). Below it,
-// the stretch that iterations leave (a few thousandths under load) is let be.
-constexpr float kChainSlack = 0.02f;
 // Pins taken part in coupling per rope; ropes have two.
 constexpr int kMaxCoupledPins = 16;
 
@@ -167,7 +163,11 @@ void RopeSolver::gatherCandidates(float dt) {
     const Vec3 margin(reach + 0.5f * glm::length(gravity) * dt * dt + 0.05f);
     lo -= margin;
     hi += margin;
-    if (found_.empty()) found_.resize(32);
+    if (found_.empty()) {
+        // A crowded level's worth from the start; more only grows it once.
+        found_.resize(64);
+        candidates_.reserve(64);
+    }
     int count = 0;
     for (;;) {
         count = physics->collidersInBounds(lo, hi, LayerMask::All(), found_, QueryTriggerInteraction::Ignore);
@@ -213,9 +213,15 @@ void RopeSolver::solveConstraints(RopeActor& a, float h, float fraction) {
     const size_t count = elements.size();
     const float h2 = h * h;
 
-    // Structural elements: distance constraints (XPBD).
+    // Structural elements: distance constraints (XPBD). Passes alternate
+    // their sweep, start to end then end to start: a one-way Gauss-Seidel
+    // sweep drags every correction toward the end it runs to, and a long
+    // chain then stretches at the other.
     const float stretch = std::max(a.stretchCompliance, 0.0f) / h2;
-    for (size_t k = 0; k < count; ++k) {
+    const bool backward = (a.pass_ & 1) != 0;
+    ++a.pass_;
+    for (size_t step = 0; step < count; ++step) {
+        const size_t k = backward ? count - 1 - step : step;
         const auto i1 = static_cast<size_t>(elements[k].particle1);
         const auto i2 = static_cast<size_t>(elements[k].particle2);
         const float w1 = invMasses[i1], w2 = invMasses[i2];
@@ -317,10 +323,19 @@ void RopeSolver::collide(RopeActor& a) {
                 continue;
             const SurfacePoint s = c.geometry.closestSurface(x);
             if (!(s.signedDistance < r)) continue;
+            Vec3 prev = xyz(prevPositions[i]);
+            const float outwardBefore = std::max(glm::dot(x - prev, s.normal), 0.0f);
             x += s.normal * (r - s.signedDistance);
+            // The push out of the collider is not motion: a particle found
+            // deep inside (dropped there, or unpinned there) must not fly off
+            // at depth / h. Its speed along the normal stays what it had
+            // outward, or none, which also makes contacts inelastic.
+            const float outwardAfter = glm::dot(x - prev, s.normal);
+            if (outwardAfter > outwardBefore) prev += s.normal * (outwardAfter - outwardBefore);
             // Friction: take back a share of this substep's slide along the surface.
-            const Vec3 moved = x - xyz(prevPositions[i]);
+            const Vec3 moved = x - prev;
             x -= (moved - s.normal * glm::dot(moved, s.normal)) * grip;
+            setXyz(prevPositions[i], prev);
         }
         setXyz(positions[i], x);
     }
@@ -335,19 +350,22 @@ void RopeSolver::collide(RopeActor& a) {
 // under any steady pull; and the player controller writes the body's velocity
 // every physics step, which would erase a pull given as velocity alone before
 // it acted. So inside the substeps a body is an immovable anchor for the
-// particles, and once per step the rope pulls its bodies back by position:
-//   1. along the rope: if the chain between two pins is measured longer than
-//      their rest distance along the rope (beyond kChainSlack), each body end
-//      moves back along the rope's direction at that end by its share of the
-//      excess (shares by inverse mass; static and kinematic anchors take none),
-//      which holds a body to a rope bent round an obstacle;
-//   2. straight line, the guarantee: no two pins end farther apart than that
-//      rest distance, which is what keeps the character within the rope's
-//      length of the hook however long it is pushed.
-// The part of each body's velocity that carries it further out along the
-// correction is removed (an inelastic rope: a taut rope stops the body, it
-// does not fling it back). The body's entity moves now; Physics teleports the
-// body there at its next step, keeping the remaining velocity.
+// particles, and once per step the rope pulls its bodies back by position: no
+// two pins end farther apart than their rest distance along the rope. That is
+// what keeps the character within the rope's length of the hook however long
+// it is pushed; when it holds, the tethers have laid the rope straight between
+// them. Shares go by inverse mass; static and kinematic anchors take none.
+//
+// The part of each body's velocity that carries it further away is removed
+// (an inelastic rope: a taut rope stops the body, it does not fling it back).
+// The body's entity moves now; Physics teleports the body there at its next
+// step, keeping the rest of its velocity.
+//
+// Rejected: also pulling a body back along the rope by however much the
+// particle chain measures longer than its rest length (which would hold a body
+// to a rope bent round a post). The chain's direction at the body points down
+// to where the rope lies on the ground, so it dragged the character into the
+// floor, the contact threw it up, and the character jittered at full length.
 void RopeSolver::coupleBodies(RopeActor& a) {
     std::array<RopeActor::Pin*, kMaxCoupledPins> order{};
     int count = 0;
@@ -364,23 +382,15 @@ void RopeSolver::coupleBodies(RopeActor& a) {
     auto pointOf = [](const RopeActor::Pin& p) {
         return p.body ? p.resolved->entity().transformPoint(p.offset) : p.target;
     };
-    // Moves a body by `delta` and takes away its speed along each outward
-    // direction given (a unit vector, or zero for none).
-    auto moveBody = [this](RopeActor::Pin& p, Vec3 delta, Vec3 outward, Vec3 alsoOutward) {
+    auto moveBody = [this](RopeActor::Pin& p, Vec3 delta, Vec3 outward) {
         Entity& e = p.body->entity();
         e.setPosition(e.position() + delta);
-        for (const Vec3 dir : {outward, alsoOutward}) {
-            const float away = glm::dot(p.body->velocity, dir);
-            if (away > 0) p.body->velocity -= dir * away;
-        }
+        const float away = glm::dot(p.body->velocity, outward);
+        if (away > 0) p.body->velocity -= outward * away;
         // The pinned particle goes with it, without gaining speed from the move.
         const auto i = static_cast<size_t>(p.particle);
         setXyz(positions[i], xyz(positions[i]) + delta);
         setXyz(prevPositions[i], xyz(prevPositions[i]) + delta);
-    };
-    auto unit = [](Vec3 v) {
-        const float len = glm::length(v);
-        return len > 1e-9f ? v / len : Vec3(0);
     };
 
     for (int j = 0; j + 1 < count; ++j) {
@@ -392,41 +402,13 @@ void RopeSolver::coupleBodies(RopeActor& a) {
         if (!(w > 0) || P.activeIndex == Q.activeIndex) continue;
         const float rest = a.pathDistance_[static_cast<size_t>(Q.activeIndex)] -
                            a.pathDistance_[static_cast<size_t>(P.activeIndex)];
-
-        // 1. Along the rope.
-        float chain = 0;
-        for (int k = P.activeIndex; k < Q.activeIndex; ++k) {
-            const Vec3 x0 = xyz(positions[static_cast<size_t>(a.solverIndices_[static_cast<size_t>(k)])]);
-            const Vec3 x1 = xyz(positions[static_cast<size_t>(a.solverIndices_[static_cast<size_t>(k) + 1])]);
-            chain += glm::length(x1 - x0);
-        }
-        if (chain > rest * (1 + kChainSlack)) {
-            // Taut: the body may move neither further along the rope nor
-            // straight away from the far pin.
-            const float excess = chain - rest;
-            auto particleAt = [&](int k) {
-                return xyz(positions[static_cast<size_t>(a.solverIndices_[static_cast<size_t>(k)])]);
-            };
-            const Vec3 away = unit(pointOf(P) - pointOf(Q));
-            if (wP > 0) {
-                const Vec3 u = unit(particleAt(P.activeIndex + 1) - particleAt(P.activeIndex));
-                moveBody(P, u * (excess * wP / w), -u, away);
-            }
-            if (wQ > 0) {
-                const Vec3 u = unit(particleAt(Q.activeIndex - 1) - particleAt(Q.activeIndex));
-                moveBody(Q, u * (excess * wQ / w), -u, -away);
-            }
-        }
-
-        // 2. Straight line.
         const Vec3 d = pointOf(Q) - pointOf(P);
         const float dist = glm::length(d);
-        if (dist > rest && dist > 1e-9f) {
-            const Vec3 n = d / dist;
-            const float excess = dist - rest;
-            if (wP > 0) moveBody(P, n * (excess * wP / w), -n, Vec3(0));
-            if (wQ > 0) moveBody(Q, -n * (excess * wQ / w), n, Vec3(0));
-        }
+        if (!(dist > rest) || !(dist > 1e-9f)) continue;
+        const Vec3 n = d / dist;
+        const float excess = dist - rest;
+        if (wP > 0) moveBody(P, n * (excess * wP / w), -n);
+        if (wQ > 0) moveBody(Q, -n * (excess * wQ / w), n);
     }
 }
 

@@ -19,7 +19,8 @@
 //   4. particles pushed out of the 3D colliders near the rope (Physics), with
 //      friction; velocities follow from the positions.
 // After the substeps, ropes pinned to a dynamic Rigidbody pull that body back
-// to within the rope's length (see RopeSolver::coupleBodies in the .cpp).
+// to within the rope's length of their other pins (why this way: see
+// RopeSolver::coupleBodies in the .cpp).
 // A steady step allocates nothing.
 #include <tuple>
 #include <vector>
@@ -39,8 +40,11 @@ class RopeSolver final : public Component {
 public:
     // Designer fields.
     Vec3 gravity{0, -9.81f, 0};
-    int substeps = 4;
-    int iterations = 2;    // constraint passes per substep
+    // Small steps beat many passes for a chain (XPBD's finding): 8 substeps of
+    // one pass stretch a swinging rope about half as much as 4 of two, for the
+    // same number of constraint passes.
+    int substeps = 8;
+    int iterations = 1;    // constraint passes per substep
     float damping = 0.1f;  // velocity scaled by 1 / (1 + damping x h) each substep of h seconds
     float friction = 0.3f; // share of sliding removed by a collider contact, 0..1
 

@@ -14,6 +14,9 @@ class RopeSolver;
 
 class RopeSystem final : public WorldSystem {
 public:
+    static constexpr int kOrder = SystemOrder::ParticleRopes;
+
+public:
     static RopeSystem& get(World& world);
 
     // Idempotent; RopeSolver's creation hook and RopeActor's loading call it.

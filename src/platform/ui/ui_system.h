@@ -20,6 +20,9 @@ struct UiDrawList;
 
 class UiSystem : public WorldSystem {
 public:
+    static constexpr int kOrder = SystemOrder::Interface;
+
+public:
     void render() override;
 
     // Canvases join in their Awake; destroyed ones drop out by themselves.

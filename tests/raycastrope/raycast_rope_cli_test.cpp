@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/png_probe.h"
 #include "common/run_exe.h"
 #include "common/temp_dir.h"
 
@@ -56,6 +57,39 @@ TEST(RaycastRopeCli, AScriptTakesThePointerBehindBoxAAndBack) {
     EXPECT_EQ(bends, 1) << r.err;
     EXPECT_EQ(removals, 1) << "straight again on the way back\n" << r.err;
     EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
+}
+
+// Halfway up the box, a screenshot with debug drawing shows the rope bent at
+// box A's lower right corner rather than passing through the box.
+TEST(RaycastRopeCli, AScreenshotInBetweenShowsTheBendAtTheCorner) {
+    TempDir data;
+    std::ofstream script(data.file("up.txt"));
+    for (int i = 0; i <= 24; ++i) script << "at " << i << " pointer move 462 " << 192 + 24 * i << "\n";
+    script.close();
+    const auto r = runGhostsweep({"--headless", "--frames", "26", "--scene", "raycast_rope_test", "--script",
+                                  data.file("up.txt"), "--debug-draw", "--screenshot",
+                                  "24:" + data.file("bent.png"), "--data-dir", data.path()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    gstest::PngProbe png;
+    ASSERT_TRUE(png.load(data.file("bent.png")));
+    auto white = [](gstest::Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150 && c.r + c.g + c.b > 540; };
+    auto lineNear = [&](float x, float y) {
+        const int xi = static_cast<int>(std::lround(x)), yi = static_cast<int>(std::lround(y));
+        return png.count(xi - 3, yi - 3, xi + 4, yi + 4, white) > 0;
+    };
+    // The bend sits a rope radius off the corner; its log line gives the exact point.
+    float bx = 0, by = 0;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (std::sscanf(line.c_str(), "info: (%f, %f)", &bx, &by) == 2) break;
+    ASSERT_LT(std::hypot(bx - 0.75f, by + 0.75f), 0.3f) << r.err;
+    // Screen points of the start (-2, -3.5), the bend and the pointer (2, 3).
+    const float sx = 270 - 2 * 96.0f, sy = 480 - 3.5f * 96.0f;
+    const float cx = 270 + bx * 96.0f, cy = 480 + by * 96.0f;
+    const float px = 462, py = 768;
+    EXPECT_TRUE(lineNear((sx + cx) / 2, (sy + cy) / 2)) << "the first segment runs to the corner";
+    EXPECT_TRUE(lineNear((cx + px) / 2, (cy + py) / 2)) << "the second runs from the corner to the pointer";
+    EXPECT_FALSE(lineNear((sx + px) / 2, (sy + py) / 2)) << "no straight line through the box";
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ int runGame(const Options& o) {
         eng::BackendConfig config;
         config.width = o.width;
         config.height = o.height;
+        config.title = "Ghost Sweep";
         config.offscreen = o.headless;
         if (!backend->init(config, error)) {
             fail(error);

@@ -12,7 +12,7 @@
 namespace eng {
 
 struct BackendConfig {
-    std::string title = "Ghost Sweep";
+    std::string title;  // the window's caption, chosen by the application
     // Window size in window points (a high-density display gives more drawable pixels).
     int width = 540;
     int height = 960;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/stream_bytes.h"
+
 #include "core/player_data.h"
 #include "core/upgrade_type.h"
 
@@ -86,32 +88,7 @@ TEST(UpgradeTypeName, NamesEnumeratorsAndNumbersTheRest) {
 // bytes or more have two-byte length prefixes (low 7 bits first, high bit set
 // on all but the last byte); str() checks each hand-written prefix.
 
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes& u8(std::initializer_list<uint8_t> bytes) {
-        v.insert(v.end(), bytes);
-        return *this;
-    }
-    Bytes& i32(int32_t x) {
-        for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(static_cast<uint32_t>(x) >> (8 * i)));
-        return *this;
-    }
-    Bytes& str(std::initializer_list<uint8_t> prefix, std::string_view text) {
-        size_t length = 0, shift = 0;
-        for (const uint8_t b : prefix) {
-            length |= size_t{b & 0x7Fu} << shift;
-            shift += 7;
-        }
-        EXPECT_EQ(length, text.size()) << "hand-written length prefix of " << text;
-        v.insert(v.end(), prefix);
-        v.insert(v.end(), text.begin(), text.end());
-        return *this;
-    }
-    Bytes& add(const Bytes& other) {
-        v.insert(v.end(), other.v.begin(), other.v.end());
-        return *this;
-    }
-};
+using gstest::Bytes;
 
 const std::string kLibrary = "GhostSweep, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 const std::string kMap =

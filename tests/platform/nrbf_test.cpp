@@ -7,33 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/stream_bytes.h"
+
 namespace {
 
 using namespace eng::nrbf;
 
-// Spells a stream out record by record. str() is for names shorter than 128
-// bytes, whose length prefix is the single byte of the length.
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes& u8(std::initializer_list<uint8_t> bytes) {
-        v.insert(v.end(), bytes);
-        return *this;
-    }
-    Bytes& i32(int32_t x) {
-        for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(static_cast<uint32_t>(x) >> (8 * i)));
-        return *this;
-    }
-    Bytes& str(std::string_view s) {
-        assert(s.size() < 128);
-        v.push_back(static_cast<uint8_t>(s.size()));
-        v.insert(v.end(), s.begin(), s.end());
-        return *this;
-    }
-    Bytes& add(const Bytes& other) {
-        v.insert(v.end(), other.v.begin(), other.v.end());
-        return *this;
-    }
-};
+using gstest::Bytes;
 
 Bytes header(int32_t rootId = 1) { return Bytes().u8({0x00}).i32(rootId).i32(-1).i32(1).i32(0); }
 

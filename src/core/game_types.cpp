@@ -15,6 +15,10 @@
 #include "core/save_load_manager.h"
 #include "platform/type_registry.h"
 #include "platform/ui/pointer_event_data.h"
+#include "player/camera_controller.h"
+#include "player/fsm.h"
+#include "player/player_controller.h"
+#include "player/rope_new.h"
 #include "player/virtual_joystick.h"
 #include "ropephysics/rope_types.h"
 #include "ui/level_completed.h"
@@ -41,6 +45,10 @@ void registerGameTypes() {
         .invocable<static_cast<void (VirtualJoystick::*)(eng::PointerEventData*)>(&VirtualJoystick::OnDrag)>("OnDrag")
         .invocable<static_cast<void (VirtualJoystick::*)(eng::PointerEventData*)>(&VirtualJoystick::OnPointerUp)>(
             "OnPointerUp");
+    r.addComponent<PlayerController>("PlayerController");
+    r.addComponent<Fsm>("Fsm");
+    r.addComponent<RopeNew>("RopeNew");
+    r.addComponent<CameraController>("CameraController");
     r.addComponent<VirtualHand>("VirtualHand");
     r.addComponent<TutorialLoop>("TutorialLoop");
     r.addComponent<RoomGenerator>("RoomGenerator");

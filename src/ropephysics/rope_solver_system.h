@@ -7,6 +7,9 @@ namespace gs::RopePhysics {
 
 class RopeSolverSystem final : public eng::WorldSystem {
 public:
+    static constexpr int kOrder = eng::SystemOrder::PlaneRopes;
+
+public:
     // Steps RopeSolver::Instance when it is active and enabled, as the engine
     // would a physics-step hook.
     void fixedStep(float dt) override;

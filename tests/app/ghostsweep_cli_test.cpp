@@ -18,15 +18,22 @@ namespace {
 using gstest::runGhostsweep;
 using gstest::TempDir;
 
-TEST(GhostsweepCli, FirstHeadlessRunWritesTheStartingRecordAndListsNothing) {
-    TempDir data;
-    const auto r = runGhostsweep({"--headless", "--frames", "5", "--data-dir", data.path()});
-    ASSERT_EQ(r.code, 0) << r.err;
+gs::PlayerData readSave(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(eng::fs::readAll(data.file("playerData.dat"), bytes, error)) << error;
     gs::PlayerData d;
-    ASSERT_TRUE(gs::DecodePlayerData(bytes, d, error)) << error;
+    EXPECT_TRUE(eng::fs::readAll(path, bytes, error)) << error;
+    EXPECT_TRUE(gs::DecodePlayerData(bytes, d, error)) << error;
+    return d;
+}
+
+// The store writes the starting record the moment it finds no file; a run that
+// ends before any frame leaves exactly that file.
+TEST(GhostsweepCli, FirstRunWritesTheStartingRecordAndListsNothing) {
+    TempDir data;
+    const auto r = runGhostsweep({"--headless", "--frames", "0", "--data-dir", data.path()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const gs::PlayerData d = readSave(data.file("playerData.dat"));
     EXPECT_EQ(d.currentLevel, 0);
     EXPECT_EQ(d.currentMoney, 0);
     EXPECT_EQ(d.upgrades.hashSize(), 0);
@@ -34,6 +41,23 @@ TEST(GhostsweepCli, FirstHeadlessRunWritesTheStartingRecordAndListsNothing) {
     for (const char* name : {"SuckRadius", "RopeLength", "TankCapacity"})
         EXPECT_EQ(r.err.find(name), std::string::npos) << "start-up listing printed: " << r.err;
     EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+}
+
+// Five frames in, the player has asked for its rope-length upgrade once, which
+// enters that key at level 0; quitting saves it. Level and money are untouched.
+TEST(GhostsweepCli, FiveFramesSaveWhatThePlayerAskedFor) {
+    TempDir data;
+    const auto r = runGhostsweep({"--headless", "--frames", "5", "--data-dir", data.path()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const gs::PlayerData d = readSave(data.file("playerData.dat"));
+    EXPECT_EQ(d.currentLevel, 0);
+    EXPECT_EQ(d.currentMoney, 0);
+    EXPECT_EQ(d.upgrades.hashSize(), 3);
+    ASSERT_EQ(d.upgrades.size(), 1u);
+    EXPECT_EQ(d.upgrades.begin()->key, gs::UpgradeType::RopeLength);
+    EXPECT_EQ(d.upgrades.begin()->value, 0);
+    for (const char* name : {"SuckRadius", "RopeLength", "TankCapacity"})
+        EXPECT_EQ(r.err.find(name), std::string::npos) << "start-up listing printed: " << r.err;
 }
 
 TEST(GhostsweepCli, DumpWritesEntitiesInHierarchyOrderWithTheirFields) {

@@ -59,8 +59,6 @@ struct RaycastHit {
 class Physics final : public WorldSystem {
 public:
     static constexpr int kOrder = SystemOrder::Physics3D;
-
-public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
     // The physics of World::current() (or of `world`), made and added to it on

@@ -1,9 +1,9 @@
 #pragma once
-// Steps every RopeSolver of a World in the fixed step, after the 3D physics:
-// RopeSystem::get makes the world's Physics first, so the systems' order
-// (their order of addition) puts the 3D step and its trigger hooks before the
-// ropes, as the frame order asks. It also keeps solvers and actors from
-// pointing at each other after either is destroyed.
+// Steps every RopeSolver of a World in the fixed step, after the 3D physics
+// and its trigger hooks (kOrder places it there), as the frame order asks.
+// RopeSystem::get also makes the world's Physics, which the solvers query for
+// colliders. It keeps solvers and actors from pointing at each other after
+// either is destroyed.
 #include <vector>
 
 #include "platform/world.h"
@@ -16,7 +16,6 @@ class RopeSystem final : public WorldSystem {
 public:
     static constexpr int kOrder = SystemOrder::ParticleRopes;
 
-public:
     static RopeSystem& get(World& world);
 
     // Idempotent; RopeSolver's creation hook and RopeActor's loading call it.

@@ -1,0 +1,29 @@
+#pragma once
+// The character's animation state setter: fires the animator trigger named
+// after the state, so the animation controller asset decides what "Idle" and
+// "Walk" look like.
+#include <cstdint>
+#include <tuple>
+
+#include "platform/animator.h"
+#include "platform/component.h"
+#include "platform/fields.h"
+#include "platform/handle.h"
+
+namespace gs {
+
+class Fsm : public eng::Component {
+public:
+    enum class CharacterState : int32_t { Idle = 0, Walk = 1 };
+
+    eng::Ref<eng::Animator> anim;
+
+    static constexpr auto fields() { return std::tuple{eng::field("anim", &Fsm::anim)}; }
+
+    void Awake() override;
+    void SetState(CharacterState state);
+
+    static const char* StateName(CharacterState state);
+};
+
+}  // namespace gs

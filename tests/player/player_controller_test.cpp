@@ -1,0 +1,248 @@
+// The player controller on scene 0 with its real joystick, rope, level and
+// store: the movement step, animation states, level events, purchases, the
+// development keys and the first-touch forwarding.
+#include "player/player_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "common/scene_fixture.h"
+#include "core/game_events.h"
+#include "core/level_info.h"
+#include "core/save_load_manager.h"
+#include "platform/animator.h"
+#include "platform/entity.h"
+#include "platform/input.h"
+#include "platform/physics/motion_math.h"
+#include "platform/time.h"
+#include "platform/ui/rect_transform.h"
+
+namespace {
+
+using gs::PlayerController;
+using gs::UpgradeType;
+
+class PlayerControllerTest : public gstest::SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        loadScene("scenes/main.json");
+        step(2);
+        pc = PlayerController::instance.get();
+        ASSERT_NE(pc, nullptr);
+        ASSERT_NE(pc->rb.get(), nullptr);
+        ASSERT_NE(pc->cursor.get(), nullptr) << "the rope cursor must exist by the controller's creation hook";
+        store = gs::SaveLoadManager::Instance.get();
+        ASSERT_NE(store, nullptr);
+    }
+    // Waits until the tether has reached the hook and holds a loaded rope.
+    void waitForRope() {
+        for (int i = 0; i < 120 && pc->rope->GetPinConstraints().batchCount() == 0; ++i) step();
+        ASSERT_EQ(pc->rope->GetPinConstraints().batchCount(), 1);
+    }
+    eng::Animator& animator() { return *pc->fsm->anim; }
+
+    PlayerController* pc = nullptr;
+    gs::SaveLoadManager* store = nullptr;
+};
+
+struct MoveCase {
+    float stick;
+    bool moves;
+    float speed;  // expected |velocity| with the default tuning
+};
+
+class MovementStep : public PlayerControllerTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MovementStep, SetsVelocityFromTheStickWithTheSpeedJumpAtPointTwo) {
+    const MoveCase c = GetParam();
+    pc->controllerEnabled = true;
+    pc->moveInput = eng::Vec3(c.stick, 0, 0);
+    const eng::Vec3 before(0, -3, 0.5f);
+    pc->rb->velocity = before;
+    pc->entity().setRotation(eng::identityQuat());
+    pc->FixedUpdate();
+    const eng::Vec3 v = pc->rb->velocity;
+    const float yaw = pc->entity().eulerAngles().y;
+    if (!c.moves) {
+        EXPECT_EQ(v, before) << "the body keeps the physics engine's velocity";
+        EXPECT_FLOAT_EQ(yaw, 0);
+        return;
+    }
+    EXPECT_NEAR(v.x, c.speed, 1e-7f + 1e-5f * c.speed);
+    EXPECT_FLOAT_EQ(v.y, 0) << "a pushed stick zeroes the vertical velocity";
+    EXPECT_FLOAT_EQ(v.z, 0);
+    // One step turns by fixed dt x rotateSpeed = 0.1 of the 90 degrees toward +x.
+    EXPECT_NEAR(yaw, 9, 1e-3f);
+}
+
+// s = f x moveSpeed x 20 x 0.02 = 2f; velocity = m x s.
+INSTANTIATE_TEST_SUITE_P(Defaults, MovementStep,
+                         ::testing::Values(MoveCase{0.001f, false, 0}, MoveCase{0.0011f, true, 0.0011f * 2 * 0.0022f},
+                                           MoveCase{0.19f, true, 0.19f * 2 * 0.38f}, MoveCase{0.2f, true, 0.2f * 2},
+                                           MoveCase{1.0f, true, 2.0f}));
+
+TEST_F(PlayerControllerTest, DisabledControllerNeitherMovesNorTurns) {
+    pc->controllerEnabled = false;
+    pc->moveInput = eng::Vec3(1, 0, 0);
+    pc->rb->velocity = eng::Vec3(0, 0, 0);
+    pc->FixedUpdate();
+    EXPECT_EQ(pc->rb->velocity, eng::Vec3(0, 0, 0));
+    EXPECT_FLOAT_EQ(pc->entity().eulerAngles().y, 0);
+}
+
+TEST_F(PlayerControllerTest, MovementActionsSwitchWalkAndIdleAndKeepTheLastValue) {
+    pc->OnMovement(gs::JoystickAction({0, 0}, true, false));
+    EXPECT_TRUE(animator().GetBool("Walk"));
+    EXPECT_FALSE(animator().GetBool("Idle"));
+    animator().ResetTrigger("Walk");
+
+    pc->OnMovement(gs::JoystickAction({0.6f, -0.8f}, false, false));
+    EXPECT_FALSE(animator().GetBool("Walk")) << "a drag changes no state";
+    EXPECT_FALSE(animator().GetBool("Idle"));
+    EXPECT_EQ(pc->moveInput, eng::Vec3(0.6f, 0, -0.8f));
+
+    pc->OnMovement(gs::JoystickAction({0, 0}, false, true));
+    EXPECT_TRUE(animator().GetBool("Idle"));
+    EXPECT_EQ(pc->moveInput, eng::Vec3(0, 0, 0));
+}
+
+TEST_F(PlayerControllerTest, LevelEventsSwitchTheControllerAndCompletionResetsUpgrades) {
+    EXPECT_FALSE(pc->controllerEnabled);
+    gs::GameEvents::OnLevelStarted.raise(0);
+    EXPECT_TRUE(pc->controllerEnabled);
+
+    store->SetUpgrade(UpgradeType::RopeLength, 2);
+    gs::GameEvents::OnLevelFailed.raise(0, 0);
+    EXPECT_FALSE(pc->controllerEnabled);
+    EXPECT_EQ(store->GetUpgrade(UpgradeType::RopeLength), 2) << "failing keeps the upgrades";
+
+    gs::GameEvents::OnLevelStarted.raise(0);
+    gs::GameEvents::OnLevelCompleted.raise(0, 0);
+    EXPECT_FALSE(pc->controllerEnabled);
+    EXPECT_EQ(store->GetUpgrade(UpgradeType::RopeLength), 0);
+}
+
+struct BuyCase {
+    const char* name;
+    int level;  // rope-length upgrade level before the purchase
+    int money;
+    bool bought;
+};
+
+class Purchase : public PlayerControllerTest, public ::testing::WithParamInterface<BuyCase> {};
+
+int upgradesSeen = 0;
+void countUpgrade(UpgradeType) { ++upgradesSeen; }
+
+// level_01's rope-length table: costs 0, 5, 12, 25 for values 6, 8, 10, 13.
+TEST_P(Purchase, FollowsTheCostChecks) {
+    const BuyCase c = GetParam();
+    waitForRope();
+    const float lengthBefore = pc->rope->restLength();
+    store->SetUpgrade(UpgradeType::RopeLength, c.level);
+    store->playerData.currentMoney = c.money;
+    upgradesSeen = 0;
+    gs::GameEvents::OnUpgrade.add<&countUpgrade>();
+    gs::GameEvents::OnTryBuyUpgrade.raise(UpgradeType::RopeLength);
+    gs::GameEvents::OnUpgrade.remove<&countUpgrade>();
+
+    if (c.bought) {
+        EXPECT_EQ(store->GetUpgrade(UpgradeType::RopeLength), c.level + 1);
+        EXPECT_EQ(store->playerData.currentMoney, 0);
+        EXPECT_EQ(upgradesSeen, 1);
+        EXPECT_NEAR(pc->rope->restLength(), gs::LevelInfo::Instance->GetCurrentUpgradeValue(UpgradeType::RopeLength),
+                    1e-4f)
+            << "the rope takes the new upgrade's length";
+    } else {
+        EXPECT_EQ(store->GetUpgrade(UpgradeType::RopeLength), c.level);
+        EXPECT_EQ(store->playerData.currentMoney, c.money);
+        EXPECT_EQ(upgradesSeen, 0);
+        EXPECT_FLOAT_EQ(pc->rope->restLength(), lengthBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RopeLength, Purchase,
+                         ::testing::Values(BuyCase{"EqualMoney", 0, 5, true}, BuyCase{"OneShort", 0, 4, false},
+                                           BuyCase{"EqualMoneyLaterStep", 2, 25, true},
+                                           BuyCase{"MaxedOutNeverBuys", 3, 100000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+int completedSeen = 0;
+void countCompleted(int, int) { ++completedSeen; }
+
+struct KeyCase {
+    const char* name;
+    eng::KeyCode key;
+    bool enabled;
+    int money;      // expected money after the frame (starts at 0)
+    int completed;  // level-completed events raised
+    bool logsLength;
+};
+
+class DevelopmentKeys : public PlayerControllerTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(DevelopmentKeys, ActOnlyWhileEnabled) {
+    const KeyCase c = GetParam();
+    waitForRope();
+    pc->controllerEnabled = c.enabled;
+    store->playerData.currentMoney = 0;
+    completedSeen = 0;
+    const size_t linesBefore = log.lines.size();
+    gs::GameEvents::OnLevelCompleted.add<&countCompleted>();
+    eng::Input::keyDown(c.key);
+    step();
+    eng::Input::keyUp(c.key);
+    gs::GameEvents::OnLevelCompleted.remove<&countCompleted>();
+
+    EXPECT_EQ(store->playerData.currentMoney, c.money);
+    EXPECT_EQ(completedSeen, c.completed);
+    bool loggedNumber = false;
+    for (size_t i = linesBefore; i < log.lines.size(); ++i) {
+        const std::string& t = log.lines[i].text;
+        if (!t.empty() && t.find_first_not_of("0123456789.") == std::string::npos) loggedNumber = true;
+    }
+    EXPECT_EQ(loggedNumber, c.logsLength) << "the rest length is logged as a number alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DevelopmentKeys,
+    ::testing::Values(KeyCase{"FCompletes", eng::KeyCode::F, true, 0, 1, false},
+                      KeyCase{"GAddsFive", eng::KeyCode::G, true, 5, 0, false},
+                      KeyCase{"WLogsLength", eng::KeyCode::W, true, 0, 0, true},
+                      KeyCase{"SLogsLength", eng::KeyCode::S, true, 0, 0, true},
+                      KeyCase{"FDisabled", eng::KeyCode::F, false, 0, 0, false},
+                      KeyCase{"GDisabled", eng::KeyCode::G, false, 0, 0, false},
+                      KeyCase{"WDisabled", eng::KeyCode::W, false, 0, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerControllerTest, FirstTouchStartsTheLevelOnceAndShowsTheJoystick) {
+    eng::RectTransform& background = *pc->joystick->_background;
+    const eng::Vec2 rest = background.anchoredPosition();
+
+    eng::Input::pointerDown({270, 300});
+    step();
+    EXPECT_EQ(log.count("Evento: level started 0"), 1);
+    EXPECT_TRUE(pc->controllerEnabled);
+    EXPECT_TRUE(background.entity().activeSelf());
+    EXPECT_NE(background.anchoredPosition(), rest) << "the stick moved under the finger";
+    EXPECT_TRUE(animator().GetBool("Walk") || animator().currentStateName() == "Walk");
+
+    eng::Input::pointerMove({400, 300});
+    step();
+    EXPECT_GT(pc->moveInput.x, 0.5f) << "the drag reached the joystick";
+    eng::Input::pointerUp();
+    step();
+    EXPECT_TRUE(pc->firstInput);
+    EXPECT_EQ(pc->moveInput, eng::Vec3(0, 0, 0));
+
+    eng::Input::pointerDown({270, 300});
+    step();
+    eng::Input::pointerUp();
+    step();
+    EXPECT_EQ(log.count("Evento: level started 0"), 1) << "later presses raise nothing here";
+}
+
+}  // namespace

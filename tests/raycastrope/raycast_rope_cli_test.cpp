@@ -87,7 +87,8 @@ TEST(RaycastRopeCli, AScreenshotInBetweenShowsTheBendAtTheCorner) {
     const float sx = 270 - 2 * 96.0f, sy = 480 - 3.5f * 96.0f;
     const float cx = 270 + bx * 96.0f, cy = 480 + by * 96.0f;
     const float px = 462, py = 768;
-    EXPECT_TRUE(lineNear((sx + cx) / 2, (sy + cy) / 2)) << "the first segment runs to the corner";
+    EXPECT_TRUE(lineNear((sx + cx) / 2, (sy + cy) / 2)) << "the first segment runs to the corner, bend at " << bx
+                                                         << ", " << by;
     EXPECT_TRUE(lineNear((cx + px) / 2, (cy + py) / 2)) << "the second runs from the corner to the pointer";
     EXPECT_FALSE(lineNear((sx + px) / 2, (sy + py) / 2)) << "no straight line through the box";
 }

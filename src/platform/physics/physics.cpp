@@ -567,6 +567,7 @@ struct Physics::Impl {
             rb.accumulatedAcceleration_ = Vec3(0);
             body.setLinearVelocity(toBt(v));
             body.setAngularVelocity(toBt(w));
+            body.setFriction(std::max(rb.friction, 0.0f));
         }
     }
 

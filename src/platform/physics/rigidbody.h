@@ -63,6 +63,10 @@ public:
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;
+    // Surface friction of the body's colliders; a contact uses the product of
+    // both sides' (static colliders have 0.5). A body whose velocity is set
+    // every step (a walking character) wants 0, or the ground slows it.
+    float friction = 0.5f;
     RigidbodyConstraints constraints;
     // Run-time state, in world units per second (angular: radians per second
     // about world axes). Set freely; read back after each step. In data they
@@ -76,6 +80,7 @@ public:
                           field("angularDrag", &Rigidbody::angularDrag),
                           field("useGravity", &Rigidbody::useGravity),
                           field("isKinematic", &Rigidbody::isKinematic),
+                          field("friction", &Rigidbody::friction),
                           field("constraints", &Rigidbody::constraints),
                           field("velocity", &Rigidbody::velocity),
                           field("angularVelocity", &Rigidbody::angularVelocity)};

@@ -154,6 +154,28 @@ TEST_F(Rigidbody, FallingBallComesToRestOnAStaticBox) {
     EXPECT_NEAR(ball.getComponent<eng::Rigidbody>()->velocity.y, 0, 0.05f);
 }
 
+// A box pushed once slides on the ground: friction slows it, none lets it glide.
+TEST_F(Rigidbody, FrictionDecidesHowFastASlidingBodySlows) {
+    box(entity("Ground", Vec3(0, -0.5f, 0)), Vec3(40, 1, 40));
+    auto slide = [&](const char* name, float friction, float z) {
+        auto& e = entity(name, Vec3(0, 0.5f, z));
+        box(e, Vec3(1));
+        eng::Rigidbody& rb = body(e);
+        rb.friction = friction;
+        rb.useGravity = true;
+        rb.constraints.freezeRotationX = rb.constraints.freezeRotationY = rb.constraints.freezeRotationZ = true;
+        return &rb;
+    };
+    eng::Rigidbody* rough = slide("Rough", 0.5f, -3);
+    eng::Rigidbody* smooth = slide("Smooth", 0.0f, 3);
+    step(20);  // settle on the ground
+    rough->velocity = smooth->velocity = Vec3(2, 0, 0);
+    step(25);  // half a second
+    EXPECT_NEAR(smooth->velocity.x, 2.0f, 0.02f);
+    // 0.5 x 0.5 against the ground: about 2.45 units/s^2 of deceleration.
+    EXPECT_NEAR(rough->velocity.x, 2.0f - 0.5f * 2.45f, 0.15f);
+}
+
 TEST_F(Rigidbody, ColliderOnAChildEntityIsPartOfItsAncestorsBody) {
     box(entity("Ground", Vec3(0, -0.5f, 0)), Vec3(10, 1, 10));
     auto& root = entity("Character", Vec3(0, 3, 0));

@@ -89,10 +89,10 @@ TEST(PlayerWalk, DragRightWalksToPlusXUntilTheRopeHoldsAndReleaseStops) {
     EXPECT_EQ(r.err.find("Evento: level started 0"), r.err.rfind("Evento: level started 0"));
     EXPECT_NE(r.err.find("Evento: level started 0"), std::string::npos);
 
-    // Walking freely: 2 u/s toward +x (less a little ground friction), facing +x.
+    // Walking freely: 2 u/s toward +x (the character slides on low friction), facing +x.
     EXPECT_TRUE(controller(40)["controllerEnabled"].get<bool>());
     const double speed = (player(100)["position"][0].get<double>() - player(70)["position"][0].get<double>()) / 0.5;
-    EXPECT_NEAR(speed, 2.0, 0.1);
+    EXPECT_NEAR(speed, 2.0, 0.02);
     EXPECT_NEAR(player(100)["position"][2].get<double>(), 0, 0.2) << "straight along +x";
     const json& q = player(100)["rotation"];  // (x, y, z, w): a yaw of 90 degrees
     EXPECT_NEAR(std::abs(q[1].get<double>()), std::sqrt(0.5), 0.01);

@@ -14,7 +14,6 @@
 #include "platform/application.h"
 #include "platform/assets.h"
 #include "platform/data_error.h"
-#include "platform/debug_draw.h"
 #include "platform/engine_types.h"
 #include "platform/file_system.h"
 #include "platform/gl_renderer.h"
@@ -103,8 +102,6 @@ private:
             code_ = kExitDataError;
             return false;
         }
-        // Without a renderer nobody else lets recorded debug shapes expire.
-        if (!world_.system<eng::GlRenderer>()) eng::DebugDraw::endFrame(dt);
         std::string error;
         for (const FrameFile& d : o_.dumps)
             if (d.frame == frame && !eng::writeDump(world_, frame, d.file, error)) {

@@ -311,9 +311,8 @@ void GlRenderer::render() {
         m.drawLines();
         if (m.world.debugDraw) m.drawDebug();
     }
-    // Shapes recorded while debug drawing is off expire all the same, so that
-    // switching it on shows only what is current.
-    DebugDraw::endFrame(Time::unscaledDeltaTime);
+    // Recorded shapes expire at the end of the world's frame (World::runFrame),
+    // whether or not anything draws them.
 
     if (m.ok) {
         const UiDrawList& list = UiDrawList::current();

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/debug_draw.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/time.h"
@@ -497,6 +498,9 @@ void World::runFrame(float unscaledDt) {
         }
     }
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
+    // Debug shapes expire here, drawn or not, so that a run without a renderer
+    // does not pile them up and switching drawing on shows only what is current.
+    DebugDraw::endFrame(Time::unscaledDeltaTime);
 
     flushDestroys();
     if (pendingScene_ >= 0) {

@@ -4,6 +4,8 @@
 // the order the engine promises. FieldBag carries one designer field of each
 // kind the loader and the dump handle. Call registerTestComponents() before
 // loading data that names them; it is harmless to call it again.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -154,6 +156,27 @@ inline void resetTestState() {
     eng::Time::deltaTime = eng::Time::unscaledDeltaTime = 1.0f / 60.0f;
     eng::Time::inFixedStep = false;
 }
+
+// A world with the recorders registered and the clock reset, stepping frames
+// and returning the hook calls each frame made.
+class HookLogTest : public testing::Test {
+protected:
+    static constexpr float kFixedStep = 0.02f;
+
+    void SetUp() override {
+        registerTestComponents();
+        resetTestState();
+    }
+    void TearDown() override { resetTestState(); }
+
+    std::vector<std::string> frame(float dt = kFixedStep) {
+        const size_t from = hookLog().size();
+        world.runFrame(dt);
+        return hookLogSince(from);
+    }
+
+    eng::World world;
+};
 
 // Points the asset store at tests/fixtures/platform for one test and puts the
 // project's assets back afterwards, with nothing cached from either.

@@ -48,23 +48,10 @@ eng::Task counted(std::string name, int frames) {
     logLine(name + ".end");
 }
 
-class TaskTest : public testing::Test {
+class TaskTest : public HookLogTest {
 protected:
-    void SetUp() override {
-        registerTestComponents();
-        resetTestState();
-    }
-    void TearDown() override { resetTestState(); }
-
-    Lines frame(float dt = kStep) {
-        const size_t from = hookLog().size();
-        world.runFrame(dt);
-        return hookLogSince(from);
-    }
     // An owner whose own hooks stay out of the log.
     Quiet& owner(const char* name = "Owner") { return world.createEntity(name).addComponent<Quiet>(); }
-
-    World world;
 };
 
 // ---- waits ---------------------------------------------------------------------

@@ -48,22 +48,7 @@ void expectNear(Vec3 actual, Vec3 expected) {
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
 }
 
-class WorldTest : public testing::Test {
-protected:
-    void SetUp() override {
-        registerTestComponents();
-        resetTestState();
-    }
-    void TearDown() override { resetTestState(); }
-
-    // Runs one frame and returns the hook calls it made.
-    Lines frame(float dt = kStep) {
-        const size_t from = hookLog().size();
-        world.runFrame(dt);
-        return hookLogSince(from);
-    }
-
-    World world;
+class WorldTest : public HookLogTest {
 };
 
 // ---- order of one frame ---------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 // Debug drawing: lines, rays and spheres recorded for the renderer's debug pass.
 // Shapes with a duration of 0 last one frame; the renderer draws what is
-// recorded (while World::debugDraw is on) and then calls endFrame.
+// recorded while World::debugDraw is on; the world calls endFrame at the end
+// of every frame, drawn or not.
 #include <vector>
 
 #include "platform/math.h"

@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "alloc_counter.h"
-#include "core/game_types.h"
-#include "platform/app_paths.h"
-#include "platform/assets.h"
-#include "platform/engine_types.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "app/game_types.h"
+#include "platform/base/log.h"
+#include "platform/engine/engine_types.h"
+#include "platform/input/input.h"
+#include "platform/io/app_paths.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/world.h"
 
 namespace {
 

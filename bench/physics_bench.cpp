@@ -12,9 +12,9 @@
 #include <cmath>
 
 #include "alloc_counter.h"
-#include "platform/engine_types.h"
-#include "platform/entity.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
+#include "platform/engine/engine_types.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/physics.h"
@@ -25,8 +25,8 @@
 #include "platform/rope/rope_blueprint.h"
 #include "platform/rope/rope_cursor.h"
 #include "platform/rope/rope_solver.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 
 namespace {
 

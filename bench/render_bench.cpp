@@ -15,14 +15,15 @@
 #include <vector>
 
 #include "alloc_counter.h"
-#include "platform/app_backend.h"
-#include "platform/camera.h"
-#include "platform/entity.h"
-#include "platform/gl_renderer.h"
-#include "platform/light.h"
-#include "platform/log.h"
-#include "platform/mesh_renderer.h"
-#include "platform/tween.h"
+#include "platform/backend/app_backend.h"
+#include "platform/base/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/ui_types.h"
-#include "platform/world.h"
 
 namespace {
 

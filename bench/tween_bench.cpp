@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
-#include "platform/component.h"
-#include "platform/entity.h"
-#include "platform/log.h"
-#include "platform/time.h"
-#include "platform/tween.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
+#include "platform/scene/component.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
+#include "platform/tween/tween.h"
 
 namespace {
 

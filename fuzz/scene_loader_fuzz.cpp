@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "core/game_types.h"
-#include "platform/assets.h"
-#include "platform/data_error.h"
-#include "platform/engine_types.h"
-#include "platform/log.h"
-#include "platform/scene_loader.h"
+#include "app/game_types.h"
+#include "platform/base/log.h"
+#include "platform/engine/engine_types.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/data_error.h"
+#include "platform/scene/scene_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {

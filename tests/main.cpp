@@ -2,11 +2,11 @@
 // asset store at the project's assets, as the game does at start-up.
 #include <gtest/gtest.h>
 
-#include "core/game_types.h"
-#include "platform/app_paths.h"
-#include "platform/assets.h"
-#include "platform/engine_types.h"
-#include "platform/log.h"
+#include "app/game_types.h"
+#include "platform/base/log.h"
+#include "platform/engine/engine_types.h"
+#include "platform/io/app_paths.h"
+#include "platform/scene/assets.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

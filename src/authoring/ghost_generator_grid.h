@@ -1,7 +1,7 @@
 #pragma once
 // Places ghosts on a grid. For now a marker that designers attach to an entity:
 // it has no fields and no behaviour yet.
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
 namespace gs {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Generates a room from its wall settings. For now a marker that designers attach to an entity:
 // it has no fields and no behaviour yet.
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
 namespace gs {
 

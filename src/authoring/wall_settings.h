@@ -2,7 +2,7 @@
 #include <tuple>
 
 #include "authoring/door_settings.h"
-#include "platform/fields.h"
+#include "platform/scene/fields.h"
 
 namespace gs {
 

@@ -4,10 +4,10 @@
 #include <tuple>
 
 #include "catching/rarity_data.h"
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
 
 namespace gs {
 

@@ -2,8 +2,8 @@
 // A ghost rarity (design asset): its colour and the coins one ghost is worth.
 #include <tuple>
 
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/fields.h"
 #include "util/range_int.h"
 
 namespace gs {

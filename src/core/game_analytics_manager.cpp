@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/game_events.h"
-#include "platform/analytics.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
+#include "platform/io/analytics.h"
 
 namespace gs {
 

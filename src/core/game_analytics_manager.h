@@ -1,7 +1,7 @@
 #pragma once
 // Reports level start, completion and failure to the analytics client and
 // echoes each report on the debug log.
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
 namespace gs {
 

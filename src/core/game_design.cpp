@@ -1,8 +1,8 @@
 #include "core/game_design.h"
 
 #include "core/save_load_manager.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/scene/world.h"
 
 namespace gs {
 
@@ -30,8 +30,8 @@ eng::Template GameDesign::GetLevelToSpawn() const {
     return levels[static_cast<size_t>(index)];
 }
 
-const PlayerController::Data& GameDesign::PlayerData() const {
-    static const PlayerController::Data kDefaults;
+const PlayerMovementData& GameDesign::PlayerData() const {
+    static const PlayerMovementData kDefaults;
     return gameDesignAsset ? gameDesignAsset->playerData : kDefaults;
 }
 

@@ -4,10 +4,10 @@
 #include <tuple>
 
 #include "core/game_design_asset.h"
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 
 namespace gs {
 
@@ -24,7 +24,7 @@ public:
     // levels[currentLevel mod levels.size()].
     eng::Template GetLevelToSpawn() const;
     // The character's movement tuning.
-    const PlayerController::Data& PlayerData() const;
+    const PlayerMovementData& PlayerData() const;  // PlayerController::Data
 };
 
 }  // namespace gs

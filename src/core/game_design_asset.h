@@ -4,14 +4,14 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/field_io.h"
-#include "player/player_controller.h"
+#include "core/player_movement_data.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/field_io.h"
 
 namespace gs {
 
 struct GameDesignAsset {
-    PlayerController::Data playerData;
+    PlayerMovementData playerData;  // PlayerController::Data
     std::vector<eng::Template> levels;
 
     static constexpr auto fields() {

@@ -1,8 +1,8 @@
 #include "core/game_events.h"
 
+#include "core/catch_counter.h"
 #include "core/save_load_manager.h"
-#include "platform/log.h"
-#include "ui/level_completed.h"
+#include "platform/base/log.h"
 
 namespace gs {
 
@@ -27,11 +27,11 @@ void GameEvents::InvokeLevelCompletedEvent() {
     if (!d) return;
     const int level = d->currentLevel;
     d->currentLevel = level + 1;
-    OnLevelCompleted.raise(level, LevelCompleted::ghostsCaught);
+    OnLevelCompleted.raise(level, CatchCounter::ghostsCaught);
 }
 
 void GameEvents::InvokeLevelFailedEvent() {
-    if (PlayerData* d = record("InvokeLevelFailedEvent")) OnLevelFailed.raise(d->currentLevel, LevelCompleted::ghostsCaught);
+    if (PlayerData* d = record("InvokeLevelFailedEvent")) OnLevelFailed.raise(d->currentLevel, CatchCounter::ghostsCaught);
 }
 
 }  // namespace gs

@@ -9,8 +9,9 @@
 #include <cstdint>
 
 #include "core/upgrade_type.h"
-#include "platform/component.h"
-#include "platform/event.h"
+#include "platform/scene/component.h"
+#include "platform/scene/event.h"
+#include "platform/scene/handle.h"
 
 namespace gs {
 
@@ -25,9 +26,11 @@ public:
     static inline eng::Event<int, int> OnLevelCompleted;  // level just completed, score
     static inline eng::Event<int, int> OnLevelFailed;     // currentLevel, score
     static inline eng::Event<float> OnLevelProgress;      // caught / amount
-    static inline eng::Event<Ghost*> OnCaughtGhost;
-    static inline eng::Event<Ghost*> OnDropGhost;
-    static inline eng::Event<GhostCapsule*> OnCapsuleDestroyed;
+    // Ghosts and capsules travel as handles: one destroyed by an earlier
+    // handler of the same raise reads as null in the later ones.
+    static inline eng::Event<eng::Ref<Ghost>> OnCaughtGhost;
+    static inline eng::Event<eng::Ref<Ghost>> OnDropGhost;
+    static inline eng::Event<eng::Ref<GhostCapsule>> OnCapsuleDestroyed;
     static inline eng::Event<int, int> OnBackpackChange;  // ghosts in the tank, capacity
     static inline eng::Event<UpgradeType> OnTryBuyUpgrade;
     static inline eng::Event<UpgradeType> OnUpgrade;

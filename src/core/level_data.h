@@ -5,7 +5,7 @@
 
 #include "core/upgrade_data.h"
 #include "core/upgrade_type.h"
-#include "platform/fields.h"
+#include "platform/scene/fields.h"
 
 namespace gs {
 

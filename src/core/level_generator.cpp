@@ -2,8 +2,8 @@
 
 #include "core/game_design.h"
 #include "core/game_events.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/scene/world.h"
 
 namespace gs {
 

@@ -2,8 +2,8 @@
 // Spawns the level template for the current level number when the scene starts.
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/fields.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
 
 namespace gs {
 

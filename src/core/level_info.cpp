@@ -4,26 +4,32 @@
 
 #include "core/game_events.h"
 #include "core/save_load_manager.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/world.h"
 
 namespace gs {
 
 void LevelInfo::Awake() {
     Instance = this;
-    std::vector<Ghost*> found;
-    world().findObjectsOfType<Ghost>(found);
+    // Ghosts are found by their registered name: the Ghost class sits in a
+    // layer above this one, and the level needs only their handles.
     ghosts.clear();
-    for (Ghost* g : found) ghosts.emplace_back(g);
+    if (const eng::ComponentType* ghostType = eng::TypeRegistry::instance().findComponent("Ghost")) {
+        std::vector<eng::Ref<eng::Component>> found;
+        world().findObjectsOfType(*ghostType, found);
+        for (const auto& g : found) ghosts.push_back(eng::refCast<Ghost>(g));
+    } else {
+        eng::Debug::LogError("LevelInfo: no Ghost type is registered, the level has no ghosts to collect");
+    }
     GhostsAmount = static_cast<int>(ghosts.size());
     GameEvents::OnCaughtGhost.add<&LevelInfo::OnCaughtGhost>(this);
 }
 
 void LevelInfo::OnDestroy() { GameEvents::OnCaughtGhost.remove<&LevelInfo::OnCaughtGhost>(this); }
 
-void LevelInfo::OnCaughtGhost(Ghost* ghost) {
-    const eng::Ref<Ghost> caught(ghost);
-    auto it = std::find(ghosts.begin(), ghosts.end(), caught);
+void LevelInfo::OnCaughtGhost(eng::Ref<Ghost> ghost) {
+    auto it = std::find(ghosts.begin(), ghosts.end(), ghost);
     if (it != ghosts.end()) ghosts.erase(it);
     GhostsCaught += 1;
     GameEvents::OnLevelProgress.raise(static_cast<float>(GhostsCaught) / static_cast<float>(GhostsAmount));

@@ -4,15 +4,16 @@
 #include <tuple>
 #include <vector>
 
-#include "catching/ghost.h"
 #include "core/level_data.h"
 #include "core/upgrade_type.h"
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 
 namespace gs {
+
+class Ghost;  // catching/ghost.h, a layer above: only handles are kept here
 
 class LevelInfo : public eng::Component {
 public:
@@ -24,14 +25,14 @@ public:
     std::vector<eng::Ref<Ghost>> ghosts;  // not yet caught
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("GhostsAmount", &LevelInfo::GhostsAmount),
-                          eng::field("GhostsCaught", &LevelInfo::GhostsCaught),
-                          eng::field("levelData", &LevelInfo::levelData), eng::field("ghosts", &LevelInfo::ghosts)};
+        return std::tuple{eng::state("GhostsAmount", &LevelInfo::GhostsAmount),
+                          eng::state("GhostsCaught", &LevelInfo::GhostsCaught),
+                          eng::field("levelData", &LevelInfo::levelData), eng::state("ghosts", &LevelInfo::ghosts)};
     }
 
     void Awake() override;
     void OnDestroy() override;
-    void OnCaughtGhost(Ghost* ghost);
+    void OnCaughtGhost(eng::Ref<Ghost> ghost);
 
     // Upgrade-table lookups; -1 means "no answer" (unknown type, negative or
     // past-the-end row, missing table).

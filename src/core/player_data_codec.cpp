@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/nrbf.h"
+#include "platform/io/nrbf.h"
 
 namespace gs {
 

@@ -4,7 +4,7 @@
 // The upgrade map always starts empty, so data may only give an empty list.
 #include "core/player_data.h"
 #include "core/upgrade_type.h"
-#include "platform/field_io.h"
+#include "platform/scene/field_io.h"
 
 namespace gs {
 

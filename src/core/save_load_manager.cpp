@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/player_data_codec.h"
-#include "platform/app_paths.h"
-#include "platform/application.h"
-#include "platform/file_system.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/base/application.h"
+#include "platform/base/log.h"
+#include "platform/io/app_paths.h"
+#include "platform/io/file_system.h"
+#include "platform/scene/world.h"
 
 namespace gs {
 

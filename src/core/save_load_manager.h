@@ -10,9 +10,9 @@
 #include "core/player_data.h"
 #include "core/player_data_fields.h"
 #include "core/upgrade_type.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 
 namespace gs {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <tuple>
 
-#include "platform/fields.h"
+#include "platform/scene/fields.h"
 
 namespace gs {
 

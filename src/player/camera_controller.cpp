@@ -1,9 +1,9 @@
 #include "player/camera_controller.h"
 
-#include "platform/entity.h"
+#include "platform/base/time.h"
 #include "platform/physics/motion_math.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 #include "player/player_controller.h"
 
 namespace gs {

@@ -4,10 +4,10 @@
 // and angle come from where the camera sits under the rig in the scene.
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 
 namespace gs {
 

@@ -1,6 +1,6 @@
 #include "player/fsm.h"
 
-#include "platform/entity.h"
+#include "platform/scene/entity.h"
 
 namespace gs {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <tuple>
 
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
+#include "platform/anim/animator.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 
 namespace gs {
 

@@ -1,6 +1,6 @@
 #pragma once
 // One moment of the on-screen stick, passed by value to its subscribers.
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace gs {
 

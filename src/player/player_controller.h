@@ -14,16 +14,17 @@
 // actor and cursor up.
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "core/player_movement_data.h"
+#include "core/upgrade_type.h"
+#include "platform/base/math.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/rope/rope_actor.h"
 #include "platform/rope/rope_cursor.h"
 #include "platform/rope/rope_solver.h"
-#include "platform/task.h"
-#include "core/upgrade_type.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/task.h"
 #include "player/fsm.h"
 #include "player/joystick_action.h"
 #include "player/virtual_joystick.h"
@@ -33,14 +34,7 @@ namespace gs {
 class PlayerController : public eng::Component {
 public:
     // Movement tuning, stored in the game design asset.
-    struct Data {
-        float moveSpeed = 5;    // walking speed factor
-        float rotateSpeed = 5;  // turning rate factor
-
-        static constexpr auto fields() {
-            return std::tuple{eng::field("moveSpeed", &Data::moveSpeed), eng::field("rotateSpeed", &Data::rotateSpeed)};
-        }
-    };
+    using Data = PlayerMovementData;
 
     // All run-time state; listed as fields so that the state dump shows it.
     bool controllerEnabled = false;

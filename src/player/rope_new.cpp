@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/entity.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/mesh_renderer.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
+#include "platform/input/input.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 
 namespace gs {
 

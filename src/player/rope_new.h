@@ -18,21 +18,21 @@
 #include <memory>
 #include <tuple>
 
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/field_io.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
-#include "platform/material.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/physics/collider.h"
+#include "platform/render/material.h"
 #include "platform/rope/extruded_rope_renderer.h"
 #include "platform/rope/rope_actor.h"
 #include "platform/rope/rope_blueprint.h"
 #include "platform/rope/rope_cursor.h"
 #include "platform/rope/rope_section.h"
 #include "platform/rope/rope_solver.h"
-#include "platform/task.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/component.h"
+#include "platform/scene/field_io.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/task.h"
 
 namespace gs {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/entity.h"
+#include "platform/scene/entity.h"
 #include "platform/ui/rect_transform_utility.h"
 
 namespace gs {

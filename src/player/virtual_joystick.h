@@ -7,12 +7,12 @@
 // the pointer's screen point.
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/field_io.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/event.h"
+#include "platform/scene/field_io.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 #include "platform/ui/pointer_event_data.h"
 #include "platform/ui/rect_transform.h"
 #include "player/joystick_action.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/debug_draw.h"
-#include "platform/entity.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/base/debug_draw.h"
+#include "platform/base/log.h"
+#include "platform/input/input.h"
 #include "platform/physics2d/physics2d.h"
+#include "platform/scene/entity.h"
 
 namespace gs {
 

@@ -15,11 +15,11 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/render/camera.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 
 namespace gs {
 

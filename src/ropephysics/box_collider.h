@@ -3,9 +3,9 @@
 // circles resolve against boxes, so a box takes part only when a circle finds it.
 #include <tuple>
 
-#include "platform/fields.h"
-#include "platform/handle.h"
 #include "platform/physics2d/box_shape2d.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 #include "ropephysics/rope_collider.h"
 
 namespace gs::RopePhysics {

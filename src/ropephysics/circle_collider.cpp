@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/debug_draw.h"
-#include "platform/log.h"
+#include "platform/base/debug_draw.h"
+#include "platform/base/log.h"
 #include "ropephysics/box_collider.h"
 #include "ropephysics/plane_math.h"
 #include "util/static_math.h"

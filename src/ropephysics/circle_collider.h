@@ -3,9 +3,9 @@
 // circles and against boxes.
 #include <tuple>
 
-#include "platform/fields.h"
-#include "platform/handle.h"
 #include "platform/physics2d/circle_shape2d.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 #include "ropephysics/rope_collider.h"
 
 namespace gs::RopePhysics {

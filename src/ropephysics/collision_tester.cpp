@@ -1,6 +1,6 @@
 #include "ropephysics/collision_tester.h"
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace gs::RopePhysics {
 

@@ -3,9 +3,9 @@
 // the debug log ("True" or "False").
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 #include "ropephysics/box_collider.h"
 #include "ropephysics/circle_collider.h"
 

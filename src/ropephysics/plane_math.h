@@ -2,7 +2,7 @@
 // Small 2D helpers shared by the rope, its colliders and its solver.
 #include <cmath>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace gs::RopePhysics {
 

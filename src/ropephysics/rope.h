@@ -9,10 +9,10 @@
 #include <array>
 #include <vector>
 
-#include "platform/entity.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/physics2d/shape2d.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/handle.h"
 #include "ropephysics/rope_node.h"
 
 namespace gs::RopePhysics {

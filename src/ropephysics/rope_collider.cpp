@@ -1,7 +1,7 @@
 #include "ropephysics/rope_collider.h"
 
-#include "platform/entity.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
+#include "platform/scene/entity.h"
 #include "ropephysics/rope_solver.h"
 #include "util/static_math.h"
 

@@ -9,10 +9,10 @@
 // solver position (x, y), where the solver's overlap queries look for it.
 //
 // A RopeSolver must exist before any shape is created.
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/physics2d/shape2d.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
 
 namespace gs::RopePhysics {
 

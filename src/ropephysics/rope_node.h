@@ -1,6 +1,6 @@
 #pragma once
 // One point of a Verlet rope: where it is and where it was one step ago.
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace gs::RopePhysics {
 

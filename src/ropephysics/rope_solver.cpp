@@ -4,10 +4,10 @@
 #include <chrono>
 #include <span>
 
-#include "platform/entity.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/physics2d/physics2d.h"
-#include "platform/world.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 #include "ropephysics/rope.h"
 #include "ropephysics/rope_collider.h"
 #include "ropephysics/rope_solver_system.h"

@@ -14,10 +14,10 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
 #include "platform/physics2d/shape2d.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 
 namespace gs::RopePhysics {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Runs the rope solver's physics step among the world's systems, after the 2D
 // physics (RopeSolver adds it to its world, once).
-#include "platform/world.h"
+#include "platform/scene/world.h"
 
 namespace gs::RopePhysics {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/debug_draw.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/base/debug_draw.h"
+#include "platform/base/log.h"
+#include "platform/input/input.h"
+#include "platform/scene/world.h"
 #include "ropephysics/rope.h"
 #include "ropephysics/rope_solver.h"
 

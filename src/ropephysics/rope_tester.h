@@ -5,11 +5,11 @@
 #include <memory>
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/entity.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
-#include "platform/line_renderer.h"
+#include "platform/render/line_renderer.h"
+#include "platform/scene/component.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 
 namespace gs::RopePhysics {
 

@@ -1,6 +1,6 @@
 #include "ropephysics/rope_types.h"
 
-#include "platform/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "raycastrope/raycast_rope.h"
 #include "ropephysics/box_collider.h"
 #include "ropephysics/circle_collider.h"

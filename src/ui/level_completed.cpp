@@ -16,6 +16,6 @@ void LevelCompleted::OnDestroy() {
 
 void LevelCompleted::OnLevelStarted(int /*currentLevel*/) { ghostsCaught = 0; }
 
-void LevelCompleted::OnCaughtGhost(Ghost* /*ghost*/) { ghostsCaught += 1; }
+void LevelCompleted::OnCaughtGhost(eng::Ref<Ghost> /*ghost*/) { ghostsCaught += 1; }
 
 }  // namespace gs

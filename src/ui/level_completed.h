@@ -4,7 +4,9 @@
 // It must subscribe to the catch event before the level does (it is part of
 // the scene, the level is spawned later), so the last ghost is counted before
 // completion is raised.
-#include "platform/component.h"
+#include "core/catch_counter.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
 
 namespace gs {
 
@@ -12,15 +14,14 @@ class Ghost;
 
 class LevelCompleted : public eng::Component {
 public:
-    // Ghosts caught since the last level start. Static: it outlives scene reloads,
-    // so between a load and the next start it still holds the previous count.
-    static inline int ghostsCaught = 0;
+    // Ghosts caught since the last level start (core/catch_counter.h holds the number).
+    static inline int& ghostsCaught = CatchCounter::ghostsCaught;
 
     void Awake() override;
     void OnDestroy() override;
 
     void OnLevelStarted(int currentLevel);
-    void OnCaughtGhost(Ghost* ghost);
+    void OnCaughtGhost(eng::Ref<Ghost> ghost);
 };
 
 }  // namespace gs

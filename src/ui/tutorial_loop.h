@@ -4,11 +4,11 @@
 // the demo of the interface scene.
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/task.h"
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/task.h"
 #include "ui/virtual_hand.h"
 
 namespace gs {

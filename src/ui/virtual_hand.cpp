@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/entity.h"
-#include "platform/tween.h"
+#include "platform/scene/entity.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace gs {

@@ -5,11 +5,11 @@
 // y up; angles are degrees counter-clockwise from +x; times are game seconds.
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/task.h"
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/task.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 

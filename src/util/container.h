@@ -3,7 +3,7 @@
 // e.g. as the element of a list of lists.
 #include <tuple>
 
-#include "platform/fields.h"
+#include "platform/scene/fields.h"
 
 namespace gs {
 

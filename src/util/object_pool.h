@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/entity.h"
-#include "platform/handle.h"
-#include "platform/world.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/world.h"
 
 namespace gs {
 

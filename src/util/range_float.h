@@ -1,7 +1,7 @@
 #pragma once
 #include <tuple>
 
-#include "platform/fields.h"
+#include "platform/scene/fields.h"
 #include "util/range.h"
 
 namespace gs {

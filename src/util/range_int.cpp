@@ -1,6 +1,6 @@
 #include "util/range_int.h"
 
-#include "platform/random.h"
+#include "platform/base/random.h"
 
 namespace gs {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <tuple>
 
-#include "platform/fields.h"
+#include "platform/scene/fields.h"
 #include "util/range.h"
 
 namespace gs {

@@ -1,8 +1,8 @@
 #pragma once
 #include <tuple>
 
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/fields.h"
 #include "util/range.h"
 
 namespace gs {

@@ -1,6 +1,6 @@
 #include "util/range_vector3.h"
 
-#include "platform/random.h"
+#include "platform/base/random.h"
 
 namespace gs {
 

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fields.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
+#include "platform/scene/fields.h"
 
 namespace gs {
 

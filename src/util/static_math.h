@@ -3,7 +3,7 @@
 // are degrees; headings are measured from +z towards +x. All arithmetic is in
 // 32-bit floats, in the order written, so that the vacuum's upgrade curves come
 // out to the same bits on every build.
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace gs {
 

@@ -11,7 +11,7 @@
 #include "common/run_exe.h"
 #include "common/temp_dir.h"
 #include "core/player_data_codec.h"
-#include "platform/file_system.h"
+#include "platform/io/file_system.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "common/run_exe.h"
 #include "common/temp_dir.h"
-#include "platform/file_system.h"
-#include "platform/png_io.h"
+#include "platform/io/file_system.h"
+#include "platform/io/png_io.h"
 
 namespace {
 

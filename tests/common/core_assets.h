@@ -4,7 +4,7 @@
 // project's assets back afterwards with nothing cached from either.
 #include <string>
 
-#include "platform/assets.h"
+#include "platform/scene/assets.h"
 
 namespace gstest {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_io.h"
+#include "platform/io/png_io.h"
 
 namespace gstest {
 

@@ -8,11 +8,11 @@
 
 #include "common/log_capture.h"
 #include "common/temp_dir.h"
-#include "platform/app_paths.h"
-#include "platform/application.h"
-#include "platform/input.h"
-#include "platform/random.h"
-#include "platform/world.h"
+#include "platform/base/application.h"
+#include "platform/base/random.h"
+#include "platform/input/input.h"
+#include "platform/io/app_paths.h"
+#include "platform/scene/world.h"
 
 namespace gstest {
 

@@ -13,16 +13,16 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/entity.h"
-#include "platform/field_io.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/time.h"
-#include "platform/type_registry.h"
-#include "platform/world.h"
+#include "platform/base/math.h"
+#include "platform/base/time.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/component.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/field_io.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/world.h"
 
 namespace gstest {
 

@@ -14,7 +14,7 @@
 #include "core/level_info.h"
 #include "core/player_data_codec.h"
 #include "core/save_load_manager.h"
-#include "platform/file_system.h"
+#include "platform/io/file_system.h"
 #include "ui/level_completed.h"
 
 namespace {

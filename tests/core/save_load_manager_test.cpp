@@ -16,8 +16,8 @@
 #include "common/scene_fixture.h"
 #include "core/player_data.h"
 #include "core/player_data_codec.h"
-#include "platform/application.h"
-#include "platform/file_system.h"
+#include "platform/base/application.h"
+#include "platform/io/file_system.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "alloc_counter.h"
 #include "common/scene_fixture.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "common/scene_fixture.h"
-#include "platform/entity.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/base/time.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 
 namespace {
 

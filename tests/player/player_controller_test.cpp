@@ -12,11 +12,11 @@
 #include "core/game_events.h"
 #include "core/level_info.h"
 #include "core/save_load_manager.h"
-#include "platform/animator.h"
-#include "platform/entity.h"
-#include "platform/input.h"
+#include "platform/anim/animator.h"
+#include "platform/base/time.h"
+#include "platform/input/input.h"
 #include "platform/physics/motion_math.h"
-#include "platform/time.h"
+#include "platform/scene/entity.h"
 #include "platform/ui/rect_transform.h"
 
 namespace {

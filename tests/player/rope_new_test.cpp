@@ -9,12 +9,12 @@
 #include <string>
 
 #include "common/scene_fixture.h"
-#include "platform/entity.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
-#include "platform/world.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_types.h"
+#include "app/game_types.h"
 #include "platform/ui/ui_fixture.h"
 
 namespace {

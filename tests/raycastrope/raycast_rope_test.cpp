@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "common/scene_fixture.h"
-#include "platform/camera.h"
-#include "platform/input.h"
+#include "platform/base/screen.h"
+#include "platform/input/input.h"
 #include "platform/physics2d/box_shape2d.h"
 #include "platform/physics2d/physics2d_types.h"
-#include "platform/screen.h"
+#include "platform/render/camera.h"
 #include "raycastrope/raycast_rope.h"
 #include "ropephysics/rope_types.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "common/scene_fixture.h"
-#include "platform/debug_draw.h"
+#include "platform/base/debug_draw.h"
+#include "platform/base/time.h"
 #include "platform/physics2d/box_shape2d.h"
 #include "platform/physics2d/circle_shape2d.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics2d/physics2d_types.h"
-#include "platform/time.h"
 #include "ropephysics/box_collider.h"
 #include "ropephysics/circle_collider.h"
 #include "ropephysics/rope_solver.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <functional>
 
-#include "core/game_types.h"
-#include "platform/time.h"
-#include "platform/tween.h"
+#include "app/game_types.h"
+#include "platform/base/time.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <tuple>
 
-#include "platform/random.h"
+#include "platform/base/random.h"
 #include "util/range_float.h"
 #include "util/range_int.h"
 #include "util/range_vector2.h"

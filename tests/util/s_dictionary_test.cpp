@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "util/container.h"
 #include "util/s_dictionary.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "util/static_math.h"
 
 namespace gs {

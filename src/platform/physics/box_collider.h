@@ -4,8 +4,8 @@
 //   {"type": "BoxCollider", "fields": {"center": [0, 0.5, 0], "size": [2, 1, 2], "isTrigger": false}}
 #include <tuple>
 
-#include "platform/fields.h"
 #include "platform/physics/collider.h"
+#include "platform/scene/fields.h"
 
 namespace eng {
 

@@ -6,8 +6,8 @@
 //   {"type": "CapsuleCollider", "fields": {"center": [0, 1, 0], "radius": 0.5, "height": 2, "direction": 1}}
 #include <tuple>
 
-#include "platform/fields.h"
 #include "platform/physics/collider.h"
+#include "platform/scene/fields.h"
 
 namespace eng {
 

@@ -17,9 +17,9 @@
 // trigger contact it was part of ends with an exit at the next step.
 #include <cstdint>
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/physics/collider_geometry.h"
+#include "platform/scene/component.h"
 
 namespace eng {
 

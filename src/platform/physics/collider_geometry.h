@@ -5,7 +5,7 @@
 // are exact (no collision margin, no iteration tolerance).
 #include <cstdint>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace eng {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/field_io.h"
+#include "platform/scene/field_io.h"
 
 namespace eng {
 

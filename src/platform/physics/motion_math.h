@@ -3,7 +3,7 @@
 // conventions (platform/math.h): +z forward, y up, angles in degrees.
 #include <limits>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace eng {
 

@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/entity.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/scene/entity.h"
 
 namespace eng {
 

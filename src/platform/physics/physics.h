@@ -34,11 +34,11 @@
 #include <memory>
 #include <span>
 
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layer_mask.h"
-#include "platform/world.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 

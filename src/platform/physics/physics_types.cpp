@@ -4,7 +4,7 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
-#include "platform/type_registry.h"
+#include "platform/scene/type_registry.h"
 
 namespace eng {
 

@@ -1,8 +1,8 @@
 #include "platform/physics/rigidbody.h"
 
-#include "platform/entity.h"
 #include "platform/physics/physics.h"
-#include "platform/world.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 

@@ -26,9 +26,9 @@
 #include <cstdint>
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
 
 namespace eng {
 

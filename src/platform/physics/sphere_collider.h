@@ -5,8 +5,8 @@
 //   {"type": "SphereCollider", "fields": {"center": [0, 0, 0], "radius": 0.5, "isTrigger": true}}
 #include <tuple>
 
-#include "platform/fields.h"
 #include "platform/physics/collider.h"
+#include "platform/scene/fields.h"
 
 namespace eng {
 

@@ -3,9 +3,9 @@
 // `offset`, turned with the entity's roll.
 #include <tuple>
 
-#include "platform/fields.h"
-#include "platform/field_io.h"
 #include "platform/physics2d/shape2d.h"
+#include "platform/scene/field_io.h"
+#include "platform/scene/fields.h"
 
 namespace eng {
 

@@ -2,9 +2,9 @@
 // A circle in the 2D physics world: centre at the entity's 2D position plus `offset`.
 #include <tuple>
 
-#include "platform/fields.h"
-#include "platform/field_io.h"
 #include "platform/physics2d/shape2d.h"
+#include "platform/scene/field_io.h"
+#include "platform/scene/fields.h"
 
 namespace eng {
 

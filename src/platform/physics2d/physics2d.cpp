@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/entity.h"
 #include "platform/physics2d/box_shape2d.h"
 #include "platform/physics2d/circle_shape2d.h"
 #include "platform/physics2d/shape2d.h"
+#include "platform/scene/entity.h"
 
 namespace eng {
 

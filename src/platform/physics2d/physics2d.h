@@ -26,9 +26,9 @@
 #include <memory>
 #include <span>
 
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/world.h"
+#include "platform/base/math.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 

@@ -2,7 +2,7 @@
 
 #include "platform/physics2d/box_shape2d.h"
 #include "platform/physics2d/circle_shape2d.h"
-#include "platform/type_registry.h"
+#include "platform/scene/type_registry.h"
 
 namespace eng {
 

@@ -1,7 +1,7 @@
 #include "platform/physics2d/shape2d.h"
 
 #include "platform/physics2d/physics2d.h"
-#include "platform/world.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 

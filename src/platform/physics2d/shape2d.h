@@ -10,8 +10,8 @@
 // entity, or a disabled one, is found by no query.
 #include <cstdint>
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
 
 namespace eng {
 

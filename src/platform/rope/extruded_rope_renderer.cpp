@@ -5,11 +5,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/entity.h"
-#include "platform/mesh_renderer.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/rope/rope_actor.h"
 #include "platform/rope/rope_solver.h"
-#include "platform/world.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 

@@ -17,14 +17,14 @@
 #include <memory>
 #include <tuple>
 
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/field_io.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/mesh_primitives.h"
+#include "platform/base/math.h"
+#include "platform/render/mesh_primitives.h"
 #include "platform/rope/rope_section.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/component.h"
+#include "platform/scene/field_io.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 
 namespace eng {
 

@@ -1,11 +1,11 @@
 #include "platform/rope/rope_actor.h"
 
-#include "platform/entity.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "platform/physics/collider.h"
 #include "platform/rope/rope_blueprint.h"
 #include "platform/rope/rope_system.h"
-#include "platform/world.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 

@@ -16,14 +16,14 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/field_io.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/rope/rope_element.h"
 #include "platform/rope/rope_pin_constraints.h"
 #include "platform/rope/rope_solver.h"
+#include "platform/scene/component.h"
+#include "platform/scene/field_io.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 
 namespace eng {
 

@@ -15,10 +15,10 @@
 // GenerateNow() does the whole of it at once.
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/rope/blueprint_path.h"
 #include "platform/rope/rope_element.h"
-#include "platform/task.h"
+#include "platform/scene/task.h"
 
 namespace eng {
 

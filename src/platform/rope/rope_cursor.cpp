@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/entity.h"
 #include "platform/rope/rope_actor.h"
 #include "platform/rope/rope_solver.h"
+#include "platform/scene/entity.h"
 
 namespace eng {
 

@@ -17,9 +17,9 @@
 // It must sit on the same entity as its RopeActor.
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 
 namespace eng {
 

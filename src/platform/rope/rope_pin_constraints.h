@@ -12,8 +12,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/handle.h"
 
 namespace eng {
 

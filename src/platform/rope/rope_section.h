@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/fields.h"
 
 namespace eng {
 

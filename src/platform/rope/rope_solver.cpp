@@ -4,13 +4,13 @@
 #include <array>
 #include <cmath>
 
-#include "platform/entity.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/rope/rope_actor.h"
 #include "platform/rope/rope_system.h"
-#include "platform/world.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 

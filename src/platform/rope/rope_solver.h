@@ -25,11 +25,11 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
 #include "platform/physics/collider_geometry.h"
 #include "platform/rope/blueprint_path.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
 
 namespace eng {
 

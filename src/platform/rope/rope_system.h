@@ -6,7 +6,7 @@
 // either is destroyed.
 #include <vector>
 
-#include "platform/world.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 

@@ -5,7 +5,7 @@
 #include "platform/rope/rope_cursor.h"
 #include "platform/rope/rope_section.h"
 #include "platform/rope/rope_solver.h"
-#include "platform/type_registry.h"
+#include "platform/scene/type_registry.h"
 
 namespace eng {
 

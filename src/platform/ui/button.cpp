@@ -1,6 +1,6 @@
 #include "platform/ui/button.h"
 
-#include "platform/entity.h"
+#include "platform/scene/entity.h"
 #include "platform/ui/graphic.h"
 
 namespace eng {

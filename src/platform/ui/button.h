@@ -8,11 +8,11 @@
 //   button.onClick.remove<&PopUp::OnContinue>(this);  // in OnDestroy
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/fields.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/event.h"
+#include "platform/scene/fields.h"
+#include "platform/scene/handle.h"
 #include "platform/ui/pointer_event_data.h"
 
 namespace eng {

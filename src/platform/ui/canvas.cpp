@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/entity.h"
-#include "platform/screen.h"
-#include "platform/type_registry.h"
+#include "platform/base/screen.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/world.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
-#include "platform/world.h"
 
 namespace eng {
 

@@ -25,9 +25,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
 
 namespace eng {
 

@@ -1,10 +1,10 @@
 #include "platform/ui/event_system.h"
 
-#include "platform/entity.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_system.h"
-#include "platform/world.h"
 
 namespace eng {
 

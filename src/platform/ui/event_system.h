@@ -21,9 +21,9 @@
 // first one created that still lives, or else the first active one found.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
 #include "platform/ui/pointer_event_data.h"
 
 namespace eng {

@@ -4,8 +4,8 @@
 
 #include <stb/stb_truetype.h>
 
-#include "platform/file_system.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
+#include "platform/io/file_system.h"
 
 namespace eng {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui_draw_list.h"
+#include "platform/render/ui_draw_list.h"
 
 namespace eng {
 

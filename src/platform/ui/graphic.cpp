@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/entity.h"
-#include "platform/type_registry.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/world.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rect_transform_utility.h"
-#include "platform/world.h"
 
 namespace eng {
 

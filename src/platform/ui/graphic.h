@@ -7,9 +7,9 @@
 // Adding a graphic adds a RectTransform to its entity if it has none.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ui_draw_list.h"
+#include "platform/base/math.h"
+#include "platform/render/ui_draw_list.h"
+#include "platform/scene/component.h"
 
 namespace eng {
 

@@ -1,6 +1,6 @@
 #include "platform/ui/graphic_raycaster.h"
 
-#include "platform/entity.h"
+#include "platform/scene/entity.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 

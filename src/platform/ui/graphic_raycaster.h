@@ -9,8 +9,8 @@
 // an invisible blocker is made.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
 
 namespace eng {
 

@@ -5,10 +5,10 @@
 // is how progress bars and radial timers are made.
 #include <tuple>
 
-#include "platform/field_io.h"
-#include "platform/fields.h"
+#include "platform/render/ui_draw_list.h"
+#include "platform/scene/field_io.h"
+#include "platform/scene/fields.h"
 #include "platform/ui/graphic.h"
-#include "platform/ui_draw_list.h"
 
 namespace eng {
 

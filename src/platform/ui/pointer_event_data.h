@@ -7,9 +7,9 @@
 //
 // The data is owned by the event system and rewritten for every event: read it
 // during the call, copy what you need to keep.
-#include "platform/camera.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/render/camera.h"
+#include "platform/scene/handle.h"
 
 namespace eng {
 

@@ -1,7 +1,7 @@
 #pragma once
 // An axis-aligned rectangle in some element's own units: a corner (the minimum
 // x and y, which is the bottom-left corner since y is up) and a size.
-#include "platform/math.h"
+#include "platform/base/math.h"
 
 namespace eng {
 

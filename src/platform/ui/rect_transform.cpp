@@ -1,7 +1,7 @@
 #include "platform/ui/rect_transform.h"
 
-#include "platform/entity.h"
-#include "platform/screen.h"
+#include "platform/base/screen.h"
+#include "platform/scene/entity.h"
 #include "platform/ui/canvas.h"
 
 namespace eng {

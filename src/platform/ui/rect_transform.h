@@ -25,9 +25,9 @@
 #include <array>
 #include <tuple>
 
-#include "platform/component.h"
-#include "platform/fields.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/fields.h"
 #include "platform/ui/rect.h"
 
 namespace eng {

@@ -5,8 +5,8 @@
 // z = 0 looking down the z axis, so the camera argument is only carried for a
 // camera-space canvas (none exist yet) and may be null. An element turned about
 // x or y is handled by meeting the element's plane along the view direction.
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/base/math.h"
+#include "platform/scene/handle.h"
 
 namespace eng {
 

@@ -19,8 +19,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/field_io.h"
-#include "platform/fields.h"
+#include "platform/scene/field_io.h"
+#include "platform/scene/fields.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rich_text.h"
 

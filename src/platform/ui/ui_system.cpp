@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/render/ui_draw_list.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/graphic_raycaster.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/ui_draw_list.h"
 
 namespace eng {
 

@@ -8,9 +8,9 @@
 // interface has been drawn a first time, a frame allocates nothing.
 #include <vector>
 
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/world.h"
+#include "platform/base/math.h"
+#include "platform/scene/handle.h"
+#include "platform/scene/world.h"
 
 namespace eng {
 

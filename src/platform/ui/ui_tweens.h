@@ -6,8 +6,8 @@
 //
 //   eng::UiTweens::fade(panelImage, 0, 0.25f).onComplete([this] { ... });
 //   eng::UiTweens::anchoredPosition(popup, {0, 0}, 0.4f).setEase(eng::Ease::OutBack);
-#include "platform/math.h"
-#include "platform/tween.h"
+#include "platform/base/math.h"
+#include "platform/tween/tween.h"
 
 namespace eng {
 

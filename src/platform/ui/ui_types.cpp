@@ -1,6 +1,6 @@
 #include "platform/ui/ui_types.h"
 
-#include "platform/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"

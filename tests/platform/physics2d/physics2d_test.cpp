@@ -11,8 +11,8 @@
 #include "platform/physics2d/circle_shape2d.h"
 #include "platform/physics2d/physics2d.h"
 #include "platform/physics2d/physics2d_types.h"
-#include "platform/scene_loader.h"
-#include "platform/data_error.h"
+#include "platform/scene/data_error.h"
+#include "platform/scene/scene_loader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/mesh_renderer.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/rope/rope_test_world.h"
 
 namespace gstest {

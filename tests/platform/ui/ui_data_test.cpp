@@ -2,8 +2,8 @@
 // follows them, and the state dump writes them back by name.
 #include <gtest/gtest.h>
 
-#include "platform/scene_loader.h"
-#include "platform/type_registry.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/scene/type_registry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "ui_fixture.h"

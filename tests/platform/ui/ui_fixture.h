@@ -5,9 +5,11 @@
 
 #include <string>
 
-#include "platform/entity.h"
-#include "platform/input.h"
-#include "platform/screen.h"
+#include "platform/base/screen.h"
+#include "platform/input/input.h"
+#include "platform/render/ui_draw_list.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic_raycaster.h"
@@ -15,8 +17,6 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_types.h"
-#include "platform/ui_draw_list.h"
-#include "platform/world.h"
 
 namespace gstest {
 

@@ -1,0 +1,29 @@
+#include "platform/anim/animation_clip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+void AnimationClip::apply(double seconds, bool loop, std::span<LocalPose> poses) const {
+    double normalized = seconds / duration;
+    normalized = loop ? normalized - std::floor(normalized) : std::clamp(normalized, 0.0, 1.0);
+    const float u = static_cast<float>(normalized);
+    for (const AnimationTrack& t : tracks) {
+        if (t.targetIndex < 0 || static_cast<size_t>(t.targetIndex) >= poses.size()) continue;
+        t.apply(seconds, u, poses[static_cast<size_t>(t.targetIndex)]);
+    }
+}
+
+void AnimationClip::CheckData(LoadContext& ctx) {
+    if (name.empty()) {
+        ctx.fieldPath.push_back("name");
+        ctx.fail("a clip needs a name, which states use to play it");
+    }
+    if (!(duration > 0)) {
+        ctx.fieldPath.push_back("duration");
+        ctx.fail("must be more than 0 seconds");
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,306 @@
+#include "platform/anim/animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/log.h"
+#include "platform/base/time.h"
+#include "platform/scene/entity.h"
+
+namespace eng {
+
+namespace {
+
+const char* typeName(AnimatorParameterType t) {
+    for (const auto& e : enumEntries(t))
+        if (e.value == t) return e.name;
+    return "parameter";
+}
+
+}  // namespace
+
+// ---- lifecycle --------------------------------------------------------------------
+
+void Animator::Awake() {
+    // Bound here already, so that game code may set parameters or Play before
+    // the first frame; targets wait for Start, when the model is in place.
+    syncController();
+}
+
+void Animator::Start() {
+    if (syncController()) bindTargets();
+}
+
+void Animator::Update() {
+    if (!syncController()) return;
+    if (!targetsBound_) bindTargets();
+    double prevNormalized = 0;
+    advance(Time::deltaTime * speed, prevNormalized);
+    takeTransition(prevNormalized);
+    writePose();
+}
+
+bool Animator::syncController() {
+    if (controller.get() != bound_.get()) bindController();
+    return bound_.get() != nullptr;
+}
+
+void Animator::bindController() {
+    // A model left mid-pose by the old controller would keep that pose for
+    // every part the new one does not animate.
+    restoreRest();
+    bound_ = controller;
+    targets_.clear();
+    pose_.clear();
+    fadeFrom_.clear();
+    targetsBound_ = false;
+    fading_ = false;
+    state_ = -1;
+    time_ = 0;
+    values_.clear();
+    if (!bound_) return;
+    for (const AnimatorParameter& p : bound_->parameters)
+        values_.push_back(p.type == AnimatorParameterType::Float ? p.defaultFloat
+                          : p.type == AnimatorParameterType::Bool ? (p.defaultBool ? 1.0f : 0.0f)
+                                                                  : 0.0f);
+    enterState(bound_->defaultStateIndex(), 0);
+}
+
+void Animator::bindTargets() {
+    targetsBound_ = true;
+    const auto& paths = bound_->targetPaths();
+    const auto& channels = bound_->targetChannels();
+    targets_.clear();
+    targets_.reserve(paths.size());
+    std::string missing;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        Entity* e = paths[i].empty() ? &entity() : entity().find(paths[i]);
+        Target t;
+        t.channels = channels[i];
+        if (e) {
+            t.entity = Ref<Entity>(e);
+            t.rest = {e->localPosition(), e->localRotation(), e->localScale()};
+        } else {
+            missing += missing.empty() ? "\"" : ", \"";
+            missing += paths[i] + "\"";
+        }
+        targets_.push_back(t);
+    }
+    pose_.resize(targets_.size());
+    fadeFrom_.resize(targets_.size());
+    for (size_t i = 0; i < targets_.size(); ++i) pose_[i] = targets_[i].rest;
+    if (!missing.empty())
+        Debug::LogWarning("Animator on \"" + entity().path() + "\": no entity at " + missing +
+                          " under it; the tracks of " + bound_.path() + " that move it do nothing");
+}
+
+void Animator::restoreRest() {
+    for (const Target& t : targets_) {
+        Entity* e = t.entity.get();
+        if (!e) continue;
+        if (t.channels & kChannelPosition) e->setLocalPosition(t.rest.position);
+        if (t.channels & kChannelRotation) e->setLocalRotation(t.rest.rotation);
+        if (t.channels & kChannelScale) e->setLocalScale(t.rest.scale);
+    }
+}
+
+// ---- state machine ------------------------------------------------------------------
+
+void Animator::advance(float dt, double& prevNormalized) {
+    const AnimatorState& s = bound_->states[static_cast<size_t>(state_)];
+    const double duration = bound_->stateDuration(state_);
+    prevNormalized = time_ / duration;
+    time_ += double(dt) * s.speed;
+    if (!s.loop) time_ = std::clamp(time_, 0.0, duration);
+    if (fading_) fadeElapsed_ += dt;
+}
+
+bool Animator::transitionPasses(const AnimatorTransition& t, double prevNormalized) const {
+    for (const AnimatorCondition& c : t.conditions) {
+        const float v = values_[static_cast<size_t>(c.parameterIndex)];
+        switch (bound_->parameters[static_cast<size_t>(c.parameterIndex)].type) {
+            case AnimatorParameterType::Trigger:
+                if (v == 0) return false;
+                break;
+            case AnimatorParameterType::Bool:
+                if ((v != 0) != c.value) return false;
+                break;
+            case AnimatorParameterType::Float:
+                // Written as negations so that an unset (NaN) bound always passes.
+                if (v <= c.greater || v >= c.less) return false;
+                break;
+        }
+    }
+    if (!t.hasExitTime()) return true;
+    const double now = time_ / bound_->stateDuration(state_);
+    const double e = t.exitTime;
+    if (!bound_->states[static_cast<size_t>(state_)].loop) return now >= e;
+    // Looping: met in the frame that passes e + k for some whole k >= 0, so a
+    // condition that turns true mid-loop waits for the next pass.
+    const double passedNow = std::floor(now - e);
+    return passedNow >= 0 && passedNow > std::floor(prevNormalized - e);
+}
+
+void Animator::takeTransition(double prevNormalized) {
+    const AnimatorTransition* chosen = nullptr;
+    for (int i : bound_->anyStateTransitions()) {
+        const AnimatorTransition& t = bound_->transitions[static_cast<size_t>(i)];
+        if (t.toIndex == state_ && !t.canTransitionToSelf) continue;
+        if (transitionPasses(t, prevNormalized)) {
+            chosen = &t;
+            break;
+        }
+    }
+    if (!chosen) {
+        for (int i : bound_->transitionsFrom(state_)) {
+            const AnimatorTransition& t = bound_->transitions[static_cast<size_t>(i)];
+            if (transitionPasses(t, prevNormalized)) {
+                chosen = &t;
+                break;
+            }
+        }
+    }
+    if (!chosen) return;
+    for (const AnimatorCondition& c : chosen->conditions)
+        if (bound_->parameters[static_cast<size_t>(c.parameterIndex)].type == AnimatorParameterType::Trigger)
+            values_[static_cast<size_t>(c.parameterIndex)] = 0;
+    // The blend starts from the pose last written, not from the old state
+    // evaluated on: a transition that interrupts another's fade then starts
+    // from what is on screen, and only one clip is evaluated per frame.
+    fading_ = chosen->duration > 0 && targetsBound_;
+    if (fading_) {
+        std::copy(pose_.begin(), pose_.end(), fadeFrom_.begin());
+        fadeElapsed_ = 0;
+        fadeDuration_ = chosen->duration;
+    }
+    enterState(chosen->toIndex, chosen->offset);
+}
+
+void Animator::enterState(int state, float at) {
+    state_ = state;
+    const double duration = bound_->stateDuration(state);
+    time_ = double(at) * duration;
+    if (!bound_->states[static_cast<size_t>(state)].loop) time_ = std::clamp(time_, 0.0, duration);
+}
+
+void Animator::writePose() {
+    for (size_t i = 0; i < targets_.size(); ++i) pose_[i] = targets_[i].rest;
+    if (const AnimationClip* clip = bound_->stateClip(state_))
+        clip->apply(time_, bound_->states[static_cast<size_t>(state_)].loop, pose_);
+    if (fading_) {
+        const float w = fadeDuration_ > 0 ? fadeElapsed_ / fadeDuration_ : 1.0f;
+        if (w >= 1) {
+            fading_ = false;
+        } else {
+            for (size_t i = 0; i < pose_.size(); ++i) {
+                pose_[i].position = glm::mix(fadeFrom_[i].position, pose_[i].position, w);
+                pose_[i].rotation = glm::slerp(fadeFrom_[i].rotation, pose_[i].rotation, w);
+                pose_[i].scale = glm::mix(fadeFrom_[i].scale, pose_[i].scale, w);
+            }
+        }
+    }
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        Entity* e = targets_[i].entity.get();
+        if (!e) continue;
+        const uint8_t ch = targets_[i].channels;
+        if (ch & kChannelPosition) e->setLocalPosition(pose_[i].position);
+        if (ch & kChannelRotation) e->setLocalRotation(pose_[i].rotation);
+        if (ch & kChannelScale) e->setLocalScale(pose_[i].scale);
+    }
+}
+
+// ---- game code's side -----------------------------------------------------------------
+
+bool Animator::alreadyWarned(char kind, std::string_view name) const {
+    for (const Warned& w : warned_)
+        if (w.kind == kind && w.name == name) return true;
+    return false;
+}
+
+void Animator::warn(char kind, std::string_view name, const std::string& message) {
+    warned_.push_back({kind, std::string(name)});
+    Debug::LogWarning("Animator on \"" + entity().path() + "\": " + message);
+}
+
+int Animator::parameterIndex(std::string_view name, AnimatorParameterType type) {
+    // Every warning is checked for before its message is built: a caller that
+    // repeats a wrong name each frame must not allocate after the first.
+    if (!syncController()) {
+        if (!alreadyWarned('p', name)) warn('p', name, "no controller, so \"" + std::string(name) + "\" is ignored");
+        return -1;
+    }
+    const int i = bound_->findParameter(name);
+    if (i >= 0 && bound_->parameters[static_cast<size_t>(i)].type == type) return i;
+    if (alreadyWarned('p', name)) return -1;
+    if (i < 0)
+        warn('p', name, std::string("no ") + typeName(type) + " \"" + std::string(name) + "\" in " + bound_.path());
+    else
+        warn('p', name,
+             "\"" + std::string(name) + "\" is a " + typeName(bound_->parameters[static_cast<size_t>(i)].type) +
+                 ", not a " + typeName(type) + " (" + bound_.path() + ")");
+    return -1;
+}
+
+void Animator::SetTrigger(std::string_view name) {
+    const int i = parameterIndex(name, AnimatorParameterType::Trigger);
+    if (i >= 0) values_[static_cast<size_t>(i)] = 1;
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+    const int i = parameterIndex(name, AnimatorParameterType::Trigger);
+    if (i >= 0) values_[static_cast<size_t>(i)] = 0;
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+    const int i = parameterIndex(name, AnimatorParameterType::Bool);
+    if (i >= 0) values_[static_cast<size_t>(i)] = value ? 1.0f : 0.0f;
+}
+
+bool Animator::GetBool(std::string_view name) {
+    if (syncController()) {
+        // Triggers read as bools too, so game code can see one still waiting.
+        const int t = bound_->findParameter(name);
+        if (t >= 0 && bound_->parameters[static_cast<size_t>(t)].type == AnimatorParameterType::Trigger)
+            return values_[static_cast<size_t>(t)] != 0;
+    }
+    const int i = parameterIndex(name, AnimatorParameterType::Bool);
+    return i >= 0 && values_[static_cast<size_t>(i)] != 0;
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+    const int i = parameterIndex(name, AnimatorParameterType::Float);
+    if (i >= 0) values_[static_cast<size_t>(i)] = value;
+}
+
+float Animator::GetFloat(std::string_view name) {
+    const int i = parameterIndex(name, AnimatorParameterType::Float);
+    return i >= 0 ? values_[static_cast<size_t>(i)] : 0.0f;
+}
+
+void Animator::Play(std::string_view stateName, float at) {
+    if (!syncController()) {
+        if (!alreadyWarned('s', stateName))
+            warn('s', stateName, "no controller, so Play(\"" + std::string(stateName) + "\") is ignored");
+        return;
+    }
+    const int s = bound_->findState(stateName);
+    if (s < 0) {
+        if (!alreadyWarned('s', stateName))
+            warn('s', stateName, "no state \"" + std::string(stateName) + "\" in " + bound_.path());
+        return;
+    }
+    fading_ = false;
+    enterState(s, at);
+}
+
+std::string_view Animator::currentStateName() const {
+    if (!bound_ || state_ < 0) return {};
+    return bound_->states[static_cast<size_t>(state_)].name;
+}
+
+float Animator::normalizedTime() const {
+    if (!bound_ || state_ < 0) return 0;
+    return static_cast<float>(time_ / bound_->stateDuration(state_));
+}
+
+}  // namespace eng

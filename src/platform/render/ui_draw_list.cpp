@@ -1,0 +1,10 @@
+#include "platform/render/ui_draw_list.h"
+
+namespace eng {
+
+UiDrawList& UiDrawList::current() {
+    static UiDrawList list;
+    return list;
+}
+
+}  // namespace eng

@@ -1,0 +1,137 @@
+#pragma once
+// The component base: behaviour attached to an entity, driven by hooks.
+//
+// Lifecycle, in the frame order of the world (platform/world.h):
+//   Awake()        creation hook. Runs once, when the component is created on an
+//                  entity that is active in the hierarchy, or else when that entity
+//                  is first activated. A copied template is built whole first; then
+//                  Awake runs on its active components in hierarchy order.
+//   Start()        runs once, in step 2 of the first frame after creation in which
+//                  the component is active and enabled, before its first
+//                  FixedUpdate or Update.
+//   FixedUpdate()  physics-step hook, step 3, once per fixed step (Time::fixedDeltaTime).
+//   OnTriggerEnter / OnTriggerExit(other)
+//                  step 3, after the 3D physics step, for components on either
+//                  collider's entity.
+//   Update()       frame hook, step 4.
+//   (tasks resume in step 5, tweens advance in step 6)
+//   LateUpdate()   late-frame hook, step 7.
+//   OnDrawGizmos() debug-draw hook, step 8, only while debug drawing is on.
+//   OnDestroy()    destruction hook: at the end of the frame of a deferred destroy
+//                  (step 9), at once for an immediate one, when the scene unloads,
+//                  and when the world shuts down. Only for components that got Awake.
+//   OnApplicationPause(paused)
+//                  step 1, when the application is paused (true) or resumed (false).
+//   OnValidate()   validation hook: after designer data has been loaded into the
+//                  component (and whenever an editor would change a stored value).
+//
+// A component on an entity that is not active in the hierarchy, or that is not
+// enabled, gets no frame, physics-step or late-frame hooks. Deactivating its
+// entity stops its tasks. Destroying it stops its tasks and kills its tweens.
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/scene/handle.h"
+
+namespace eng {
+
+class Collider;
+class World;
+class Task;
+struct ComponentType;
+
+// Which per-frame hooks a concrete class declares, found at compile time so that
+// the frame loop walks only components that have something to do.
+enum HookBits : uint8_t {
+    kHookUpdate = 1 << 0,
+    kHookFixedUpdate = 1 << 1,
+    kHookLateUpdate = 1 << 2,
+};
+
+// Identifies a started task so that it can be stopped or awaited. Stale ids are harmless.
+struct TaskId {
+    uint64_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    bool operator==(const TaskId&) const = default;
+};
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnValidate() {}
+    virtual void OnDrawGizmos() {}
+
+    Entity& entity() const { return *entity_; }
+    Ref<Entity> entityRef() const;
+    World& world() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled, on an entity active in the hierarchy, and not destroyed.
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return destroyed_; }
+
+    // Shorthands for the entity's lookups.
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* getComponentInParent() const;
+
+    // Starts a task owned by this component: it runs at once up to its first
+    // wait. Refused (error logged, null id) on an entity that is not active.
+    TaskId startCoroutine(Task task);
+    void stopCoroutine(TaskId id);
+    void stopAllCoroutines();
+
+    const ComponentType* type() const { return type_; }
+    uint32_t slotIndex() const { return slot_; }
+    uint32_t slotGeneration() const { return generation_; }
+
+private:
+    friend class World;
+    friend class Entity;
+    Entity* entity_ = nullptr;
+    const ComponentType* type_ = nullptr;
+    uint32_t slot_ = 0;
+    uint32_t generation_ = 0;
+    uint32_t hookIndex_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    uint8_t hooks_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyed_ = false;
+    bool destroyQueued_ = false;
+};
+
+namespace detail {
+// True when T (or a base between T and Component) declares the hook itself.
+template <class T>
+constexpr uint8_t hookBitsOf() {
+    uint8_t bits = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>) bits |= kHookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Component::FixedUpdate)>)
+        bits |= kHookFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>)
+        bits |= kHookLateUpdate;
+    return bits;
+}
+}  // namespace detail
+
+}  // namespace eng

@@ -1,0 +1,180 @@
+#pragma once
+// Entities: named scene objects in a parent hierarchy, with a local transform
+// and a list of components. Entities are owned by the World; keep Ref<Entity>.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+
+namespace eng {
+
+class World;
+
+class Entity final {
+public:
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+    ~Entity();
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    // Own active flag, and whether it and every ancestor are active.
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Activating runs pending creation hooks (in hierarchy order) and queues start
+    // hooks; deactivating stops the tasks of every component that goes inactive.
+    void setActive(bool active);
+    bool destroyed() const { return destroyed_; }
+
+    // Hierarchy.
+    Entity* parent() const { return parent_; }
+    const std::vector<Entity*>& children() const { return children_; }
+    size_t childCount() const { return children_.size(); }
+    Entity* child(size_t i) const { return children_[i]; }
+    // Re-parents (nullptr makes it a root). keepWorld keeps the world placement.
+    void setParent(Entity* parent, bool keepWorld = true);
+    // Child by name, or by a relative path "A/B/C"; nullptr if absent.
+    Entity* find(std::string_view path) const;
+    // "Root/Child/Grandchild".
+    std::string path() const;
+    Entity& root();
+
+    // Local transform, relative to the parent.
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalRotation(Quat q) { localRotation_ = q; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+    void setLocalEulerAngles(Vec3 e) { localRotation_ = quatFromEuler(e); }
+
+    // World transform, composed through the parents.
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void setPosition(Vec3 p);
+    void setRotation(Quat q);
+    Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+    void setEulerAngles(Vec3 e) { setRotation(quatFromEuler(e)); }
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Mat4 localToWorldMatrix() const;
+
+    // Components, in the order they were added.
+    const std::vector<Component*>& components() const { return components_; }
+    template <class T, class... Args>
+    T& addComponent(Args&&... args);
+    template <class T>
+    T* getComponent() const;
+    // Self first, then descendants depth first; skips inactive entities unless asked.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    // Self first, then ancestors.
+    template <class T>
+    T* getComponentInParent() const;
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+
+    World& world() const { return *world_; }
+    uint32_t slotIndex() const { return slot_; }
+    uint32_t slotGeneration() const { return generation_; }
+
+private:
+    friend class World;
+    Entity(World& world, std::string name);
+    void refreshActiveInHierarchy(bool parentActive);
+    template <class T>
+    T* findInChildren(bool includeInactive) const;
+
+    World* world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyed_ = false;
+    bool destroyQueued_ = false;
+    bool persistent_ = false;
+    Entity* parent_ = nullptr;
+    std::vector<Entity*> children_;
+    std::vector<Component*> components_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_ = identityQuat();
+    Vec3 localScale_{1, 1, 1};
+    uint32_t slot_ = 0;
+    uint32_t generation_ = 0;
+};
+
+// ---- template implementations ---------------------------------------------------
+
+template <class T>
+T* Entity::getComponent() const {
+    for (Component* c : components_)
+        if (!c->destroyed()) {
+            if (T* t = dynamic_cast<T*>(c)) return t;
+        }
+    return nullptr;
+}
+
+template <class T>
+T* Entity::findInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = getComponent<T>()) return t;
+    for (Entity* child : children_)
+        if (T* t = child->findInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+T* Entity::getComponentInChildren(bool includeInactive) const {
+    // The entity itself is searched even when inactive if asked directly, as
+    // engines commonly do for the caller's own entity.
+    if (T* t = getComponent<T>(); t && (includeInactive || activeInHierarchy_)) return t;
+    for (Entity* child : children_)
+        if (T* t = child->findInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+T* Entity::getComponentInParent() const {
+    for (const Entity* e = this; e; e = e->parent_)
+        if (T* t = e->getComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+void Entity::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (Component* c : components_)
+        if (!c->destroyed())
+            if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (Entity* child : children_) child->getComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
+T* Component::getComponent() const {
+    return entity_->getComponent<T>();
+}
+template <class T>
+T* Component::getComponentInChildren(bool includeInactive) const {
+    return entity_->getComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::getComponentInParent() const {
+    return entity_->getComponentInParent<T>();
+}
+
+}  // namespace eng

@@ -1,0 +1,49 @@
+#pragma once
+// Designer fields, declared once per type as a table of member pointers:
+//
+//   static constexpr auto fields() {
+//       return std::tuple{eng::field("suckRadius", &GhostSucker::suckRadius), ...};
+//   }
+//
+// The data loader, the state dump and any inspector walk the same table
+// (see platform/field_io.h). A type without fields() has no designer data.
+#include <tuple>
+#include <type_traits>
+
+namespace eng {
+
+// A setting is designer data: read from data files and written to the dump.
+// State is what the component works out at run time: written to the dump so
+// that tools and tests see it, but a data file that sets it is a data error.
+enum class FieldKind { Setting, State };
+
+template <class Owner, class T, FieldKind Kind = FieldKind::Setting>
+struct Field {
+    const char* name;
+    T Owner::*member;
+    using owner_type = Owner;
+    using value_type = T;
+    static constexpr FieldKind kind = Kind;
+};
+
+template <class Owner, class T>
+constexpr Field<Owner, T> field(const char* name, T Owner::*member) {
+    return Field<Owner, T>{name, member};
+}
+
+// Run-time state, dumped but never read from data.
+template <class Owner, class T>
+constexpr Field<Owner, T, FieldKind::State> state(const char* name, T Owner::*member) {
+    return Field<Owner, T, FieldKind::State>{name, member};
+}
+
+template <class T>
+concept HasFields = requires { T::fields(); };
+
+// Calls f(field) for every field of T, in declaration order.
+template <HasFields T, class F>
+constexpr void forEachField(F&& f) {
+    std::apply([&](auto... fs) { (f(fs), ...); }, T::fields());
+}
+
+}  // namespace eng

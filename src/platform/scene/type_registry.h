@@ -1,0 +1,156 @@
+#pragma once
+// The explicit list of component and design-asset types that data files may
+// name. Types are registered by name in one place (engine types by
+// registerEngineTypes, game types by the game's own list), never by static
+// initialisers that a linker could drop.
+//
+// A registered type also lists its invocable operations: the few public
+// operations that may be called by name with one argument (invoke below).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/scene/component.h"
+#include "platform/scene/field_io.h"
+
+namespace eng {
+
+struct Invocable {
+    std::string name;
+    std::type_index argType;
+    void (*call)(Component&, const void* arg);
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type = typeid(void);
+    uint8_t hooks = 0;
+    std::unique_ptr<Component> (*create)() = nullptr;
+    void (*read)(Component&, const json&, LoadContext&) = nullptr;
+    json (*write)(const Component&, const DumpContext&) = nullptr;
+    std::vector<Invocable> invocables;
+
+    // Adds an operation callable by name: .invocable<&VirtualJoystick::OnDrag>("OnDrag").
+    template <auto Method>
+    ComponentType& invocable(std::string opName);
+};
+
+struct AssetType {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::shared_ptr<void> (*load)(const json& fields, LoadContext&) = nullptr;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& instance();
+
+    template <class T>
+    ComponentType& addComponent(std::string name);
+    template <class T>
+    void addAsset(std::string name);
+
+    const ComponentType* findComponent(std::string_view name) const;
+    const AssetType* findAsset(std::string_view name) const;
+    const AssetType* findAsset(std::type_index type) const;
+
+    // The entry for T, registered or not (an unregistered type has an empty name
+    // and no designer fields).
+    template <class T>
+    static const ComponentType& componentType();
+
+private:
+    template <class T>
+    static ComponentType& entryFor();
+
+    std::unordered_map<std::string, ComponentType*> components_;
+    std::vector<std::unique_ptr<AssetType>> assets_;
+};
+
+// Calls the named operation of the component's type with `arg`. False (and a
+// warning) when the type has no such operation taking an Arg.
+template <class Arg>
+bool invoke(Component& target, std::string_view opName, const Arg& arg);
+
+// ---- implementation -----------------------------------------------------------
+
+namespace detail {
+template <class T>
+struct MemberTraits;
+template <class C, class A>
+struct MemberTraits<void (C::*)(A)> {
+    using Class = C;
+    using Arg = std::remove_cvref_t<A>;
+};
+bool invokeErased(Component& target, std::string_view opName, std::type_index argType, const void* arg);
+}  // namespace detail
+
+template <auto Method>
+ComponentType& ComponentType::invocable(std::string opName) {
+    using Traits = detail::MemberTraits<decltype(Method)>;
+    using C = typename Traits::Class;
+    using A = typename Traits::Arg;
+    // Registration may run more than once (tests, tools); keep one entry per operation.
+    for (const Invocable& op : invocables)
+        if (op.name == opName && op.argType == std::type_index(typeid(A))) return *this;
+    invocables.push_back(Invocable{std::move(opName), typeid(A), [](Component& c, const void* arg) {
+                                       (static_cast<C&>(c).*Method)(*static_cast<const A*>(arg));
+                                   }});
+    return *this;
+}
+
+template <class T>
+ComponentType& TypeRegistry::entryFor() {
+    static ComponentType entry = [] {
+        ComponentType e;
+        e.type = typeid(T);
+        e.hooks = detail::hookBitsOf<T>();
+        if constexpr (std::is_default_constructible_v<T>) {
+            e.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+        }
+        if constexpr (HasFields<T>) {
+            e.read = [](Component& c, const json& in, LoadContext& ctx) { readFields(in, static_cast<T&>(c), ctx); };
+            e.write = [](const Component& c, const DumpContext& ctx) {
+                return writeFields(static_cast<const T&>(c), ctx);
+            };
+        }
+        return e;
+    }();
+    return entry;
+}
+
+template <class T>
+const ComponentType& TypeRegistry::componentType() {
+    return entryFor<T>();
+}
+
+template <class T>
+ComponentType& TypeRegistry::addComponent(std::string name) {
+    ComponentType& e = entryFor<T>();
+    e.name = name;
+    components_[std::move(name)] = &e;
+    return e;
+}
+
+template <class T>
+void TypeRegistry::addAsset(std::string name) {
+    auto a = std::make_unique<AssetType>();
+    a->name = std::move(name);
+    a->type = typeid(T);
+    a->load = [](const json& in, LoadContext& ctx) -> std::shared_ptr<void> {
+        auto asset = std::make_shared<T>();
+        if constexpr (HasFields<T>) readFields(in, *asset, ctx);
+        return asset;
+    };
+    assets_.push_back(std::move(a));
+}
+
+template <class Arg>
+bool invoke(Component& target, std::string_view opName, const Arg& arg) {
+    return detail::invokeErased(target, opName, typeid(Arg), &arg);
+}
+
+}  // namespace eng

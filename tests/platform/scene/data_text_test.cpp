@@ -1,0 +1,44 @@
+// Data text that is not JSON we can use is a DataError naming the file, never
+// another exception or a crash (cases found by fuzzing the scene loader).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/assets.h"
+#include "platform/scene/data_error.h"
+
+namespace {
+
+struct BadText {
+    const char* name;
+    std::string text;
+    const char* mustSay;
+};
+
+class DataTextBad : public ::testing::TestWithParam<BadText> {};
+
+TEST_P(DataTextBad, IsADataErrorNamingTheFile) {
+    try {
+        eng::parseDataText("scenes/x.json", GetParam().text);
+        FAIL() << "accepted";
+    } catch (const eng::DataError& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("scenes/x.json: ", 0), 0u) << m;
+        EXPECT_NE(m.find(GetParam().mustSay), std::string::npos) << m;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataTextBad,
+                         ::testing::Values(BadText{"Broken", "{\"entities\": [", "not valid JSON"},
+                                           BadText{"NumberOverflow", "1111111111E111111", "not valid JSON"},
+                                           BadText{"TooDeep", std::string(5000, '['), "nested deeper"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DataText, DeepButReasonableNestingAndBracketsInStringsParse) {
+    EXPECT_NO_THROW(eng::parseDataText("a.json", std::string(100, '[') + std::string(100, ']')));
+    EXPECT_NO_THROW(eng::parseDataText("a.json", "{\"name\": \"" + std::string(500, '[') + "\\\"\"}"));
+}
+
+}  // namespace

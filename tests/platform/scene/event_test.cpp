@@ -1,0 +1,140 @@
+#include "platform/scene/event.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace gstest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines g_calls;
+
+struct Listener {
+    std::string name;
+    eng::Event<int>* event = nullptr;
+    Listener* other = nullptr;  // the listener this one adds or removes, in the cases that do
+
+    void Note(int v) { g_calls.push_back(name + ":" + std::to_string(v)); }
+    void RemoveSelf(int v) {
+        Note(v);
+        event->remove<&Listener::RemoveSelf>(this);
+    }
+    void AddOther(int v) {
+        Note(v);
+        event->add<&Listener::Note>(other);
+    }
+    void RemoveOther(int v) {
+        Note(v);
+        event->remove<&Listener::Note>(other);
+    }
+    // Raises again, one level deeper, until the value reaches zero.
+    void RaiseDeeper(int v) {
+        Note(v);
+        if (v > 0) event->raise(v - 1);
+    }
+};
+
+void freeHandler(int v) { g_calls.push_back("free:" + std::to_string(v)); }
+
+class EventTest : public testing::Test {
+protected:
+    void SetUp() override { g_calls.clear(); }
+    eng::Event<int> event;
+    Listener a{"a", &event}, b{"b", &event}, c{"c", &event};
+};
+
+TEST_F(EventTest, HandlersRunInTheOrderAddedOncePerEntry) {
+    event.raise(0);  // nobody listening: nothing happens
+    event.add<&Listener::Note>(&a);
+    event.add<&freeHandler>();
+    event.add<&Listener::Note>(&b);
+    event.add<&Listener::Note>(&a);
+    EXPECT_EQ(event.count(), 4u);
+    event.raise(1);
+    EXPECT_EQ(g_calls, (Lines{"a:1", "free:1", "b:1", "a:1"}));
+}
+
+TEST_F(EventTest, RemoveTakesTheMostRecentMatchingEntryAndIgnoresAbsentOnes) {
+    event.add<&Listener::Note>(&a);
+    event.add<&Listener::Note>(&b);
+    event.add<&Listener::Note>(&a);
+    event.remove<&Listener::Note>(&a);  // the second a, so a still runs before b
+    event.remove<&Listener::Note>(&c);
+    event.remove<&Listener::RemoveSelf>(&b);  // same receiver, other operation: not a match
+    event.remove<&freeHandler>();
+    event.raise(1);
+    EXPECT_EQ(g_calls, (Lines{"a:1", "b:1"}));
+    event.remove<&Listener::Note>(&a);
+    event.remove<&Listener::Note>(&b);
+    EXPECT_TRUE(event.empty());
+}
+
+TEST_F(EventTest, RaiseUsesTheListAsItStoodWhenItBegan) {
+    struct Step {
+        int value;
+        Lines calls;
+    };
+    auto run = [&](eng::Event<int>& ev, std::vector<Step> steps) {
+        for (const Step& s : steps) {
+            g_calls.clear();
+            ev.raise(s.value);
+            EXPECT_EQ(g_calls, s.calls) << "raise " << s.value;
+        }
+    };
+
+    // A handler added during a raise runs from the next raise on.
+    eng::Event<int> adding;
+    Listener adder{"adder", &adding, &c};
+    adding.add<&Listener::AddOther>(&adder);
+    run(adding, {{1, {"adder:1"}}, {2, {"adder:2", "c:2"}}});
+
+    // A handler removed during a raise still runs in that raise, then no more.
+    eng::Event<int> removing;
+    Listener remover{"remover", &removing, &c};
+    removing.add<&Listener::RemoveOther>(&remover);
+    removing.add<&Listener::Note>(&c);
+    run(removing, {{1, {"remover:1", "c:1"}}, {2, {"remover:2"}}});
+
+    // A handler that unsubscribes itself finishes its call; the rest still run.
+    eng::Event<int> leaving;
+    Listener leaver{"leaver", &leaving};
+    leaving.add<&Listener::RemoveSelf>(&leaver);
+    leaving.add<&Listener::Note>(&a);
+    run(leaving, {{1, {"leaver:1", "a:1"}}, {2, {"a:2"}}});
+}
+
+TEST_F(EventTest, NestedRaisesEachSeeTheirOwnList) {
+    event.add<&Listener::RaiseDeeper>(&a);
+    event.add<&Listener::Note>(&b);
+    event.raise(2);
+    EXPECT_EQ(g_calls, (Lines{"a:2", "a:1", "a:0", "b:0", "b:1", "b:2"}));
+}
+
+TEST_F(EventTest, NestedRaiseThatChangesTheListLeavesTheOuterRaiseIntact) {
+    // Enough handlers that the nested raises' snapshots must grow the shared stack.
+    std::vector<Listener> many(40);
+    for (size_t i = 0; i < many.size(); ++i) {
+        many[i].name = "m" + std::to_string(i);
+        many[i].event = &event;
+    }
+    event.add<&Listener::RaiseDeeper>(&a);
+    for (auto& m : many) event.add<&Listener::Note>(&m);
+    a.other = &c;
+    event.add<&Listener::AddOther>(&a);
+    event.raise(3);
+    // Each of the four levels called a, every m, then a's AddOther; the c entries
+    // added by inner raises were not part of any raise already under way.
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "m0:0"), 1);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "m39:3"), 1);
+    EXPECT_EQ(std::count_if(g_calls.begin(), g_calls.end(), [](const std::string& s) { return s[0] == 'c'; }), 0);
+    EXPECT_EQ(g_calls.size(), 4u * (1 + 40 + 1));
+    EXPECT_EQ(g_calls.back(), "a:3");
+    EXPECT_EQ(event.count(), 1u + 40 + 1 + 4);
+}
+
+}  // namespace
+}  // namespace gstest

@@ -1,7 +1,8 @@
 // The event hub: the order handlers run in, what a raise sees when handlers
 // change the list under it, nested raises, the three level operations that read
-// and change the progress record, and that a scene reload leaves no handler of
-// the old scene behind.
+// and change the progress record, that a scene reload leaves no handler of the
+// old scene behind, and what happens to ghosts and screens destroyed while the
+// hub's lists still name them.
 #include "core/game_events.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "common/core_assets.h"
 #include "common/scene_fixture.h"
+#include "catching/ghost.h"
 #include "common/test_components.h"
 #include "core/save_load_manager.h"
 #include "ui/level_completed.h"
@@ -307,6 +309,73 @@ TEST_F(GameEventsReload, EventsRaisedBetweenTheScenesReachNoHandlerOfTheOldOne) 
     GameEvents::OnLevelStarted.raise(6);
     EXPECT_EQ(log.count("Evento: level started 6"), 1);
     EXPECT_EQ(LevelCompleted::ghostsCaught, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Destroyed ghosts and screens
+// ---------------------------------------------------------------------------
+
+// Notes what the caught-ghost handle reads as; the one that destroys does it
+// right after looking.
+struct GhostWatcher {
+    std::string name;
+    std::vector<std::string>* trace = nullptr;
+    bool destroys = false;
+
+    void OnCaughtGhost(eng::Ref<gs::Ghost> ghost) {
+        trace->push_back(name + (ghost ? " ghost" : " null"));
+        if (destroys && ghost) ghost->world().destroyImmediate(ghost->entity());
+    }
+};
+
+// A screen that subscribes in Awake and forgets to unsubscribe in OnDestroy.
+class ForgetfulScreen : public eng::Component {
+public:
+    static inline int calls = 0;
+    void Awake() override {
+        GameEvents::OnLevelStarted.add<&ForgetfulScreen::OnLevelStarted>(this);
+        GameEvents::OnCaughtGhost.add<&ForgetfulScreen::OnCaughtGhost>(this);
+    }
+    void OnLevelStarted(int) { ++calls; }
+    void OnCaughtGhost(eng::Ref<gs::Ghost>) { ++calls; }
+};
+
+class GameEventsDestroyed : public gstest::SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        ForgetfulScreen::calls = 0;
+        newWorld();
+    }
+    void TearDown() override {
+        SceneFixture::TearDown();
+        GameEvents::OnLevelStarted.clear();
+        GameEvents::OnCaughtGhost.clear();
+    }
+};
+
+TEST_F(GameEventsDestroyed, AGhostDestroyedByAnEarlierHandlerReadsAsNullInTheLaterOnes) {
+    gs::Ghost& ghost = world->createEntity("Ghost").addComponent<gs::Ghost>();
+    std::vector<std::string> trace;
+    GhostWatcher first{"first", &trace}, destroyer{"destroyer", &trace, true}, last{"last", &trace};
+    for (GhostWatcher* w : {&first, &destroyer, &last}) GameEvents::OnCaughtGhost.add<&GhostWatcher::OnCaughtGhost>(w);
+    GameEvents::OnCaughtGhost.raise(eng::Ref<gs::Ghost>(&ghost));
+    EXPECT_EQ(join(trace), "first ghost destroyer ghost last null");
+    for (GhostWatcher* w : {&first, &destroyer, &last}) GameEvents::OnCaughtGhost.remove<&GhostWatcher::OnCaughtGhost>(w);
+}
+
+TEST_F(GameEventsDestroyed, AScreenThatForgetsToUnsubscribeIsNotCalledAfterItsWorldIsGone) {
+    world->createEntity("Screen").addComponent<ForgetfulScreen>();
+    GameEvents::OnLevelStarted.raise(1);
+    ASSERT_EQ(ForgetfulScreen::calls, 1);
+
+    // The hub outlives the world; the next one reuses the screen's slot.
+    newWorld().createEntity("Other").addComponent<gstest::Quiet>();
+    GameEvents::OnLevelStarted.raise(2);
+    GameEvents::OnCaughtGhost.raise(nullptr);
+    EXPECT_EQ(ForgetfulScreen::calls, 1);
+    EXPECT_TRUE(GameEvents::OnLevelStarted.empty());
+    EXPECT_TRUE(GameEvents::OnCaughtGhost.empty());
 }
 
 }  // namespace

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "alloc_counter.h"
+#include "common/scene_fixture.h"
+#include "common/test_components.h"
 
 namespace gstest {
 namespace {
@@ -134,6 +139,156 @@ TEST_F(EventTest, NestedRaiseThatChangesTheListLeavesTheOuterRaiseIntact) {
     EXPECT_EQ(g_calls.size(), 4u * (1 + 40 + 1));
     EXPECT_EQ(g_calls.back(), "a:3");
     EXPECT_EQ(event.count(), 1u + 40 + 1 + 4);
+}
+
+// ---------------------------------------------------------------------------
+// Components that die without removing their handlers
+// ---------------------------------------------------------------------------
+
+// Static, as the game's hub is, so that it outlives every world of a test.
+eng::Event<int> g_tick;
+
+// Subscribes in Awake and, like a component whose author forgot, never removes itself.
+class Forgetful : public eng::Component {
+public:
+    explicit Forgetful(std::string n) : name(std::move(n)) {}
+    std::string name;
+    std::function<void(Forgetful&, int)> onTick;  // acts from inside a raise
+
+    void Awake() override { g_tick.add<&Forgetful::OnTick>(this); }
+    void OnTick(int v) {
+        g_calls.push_back(name + ":" + std::to_string(v));
+        if (onTick) onTick(*this, v);
+    }
+};
+
+class DeadReceiverTest : public SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        registerTestComponents();
+        resetTestState();
+        g_calls.clear();
+        g_tick.clear();
+    }
+    void TearDown() override {
+        SceneFixture::TearDown();
+        g_tick.clear();
+        resetTestState();
+    }
+    Forgetful& spawn(const std::string& name) { return world->createEntity(name).addComponent<Forgetful>(name); }
+    FixtureAssets assets;  // the unload case rebuilds a fixture scene
+};
+
+TEST_F(DeadReceiverTest, ADestroyedComponentIsNeverCalledAndItsEntriesAreDropped) {
+    struct Case {
+        const char* what;
+        std::function<void(Forgetful& doomed)> kill;
+        Lines calls;  // of the raise after the kill
+        size_t left;  // entries after that raise
+    };
+    const Case cases[] = {
+        {"destroyed at once",
+         [this](Forgetful& doomed) {
+             world->destroyImmediate(doomed);
+             step();  // its memory is released at the end of the frame
+         },
+         {"kept:1"},
+         1},
+        {"its entity destroyed at the end of the frame",
+         [this](Forgetful& doomed) {
+             world->destroy(doomed.entity());
+             step();
+         },
+         {"kept:1"},
+         1},
+        {"its scene unloaded",
+         [this](Forgetful&) {
+             world->loadScene(0);
+             step();
+         },
+         {"kept:1"},
+         1},
+        // The new world fills the old slot indices, so only the generation tells
+        // the dead handles from live components.
+        {"its world shut down and another made",
+         [this](Forgetful&) {
+             newWorld();
+             world->createEntity("a").addComponent<Quiet>();
+             world->createEntity("b").addComponent<Quiet>();
+         },
+         {},
+         0},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        newWorld().setSceneList({"scenes/reload.json"});
+        Forgetful& kept = spawn("kept");
+        world->dontDestroyOnLoad(kept.entity());
+        tc.kill(spawn("doomed"));
+        EXPECT_EQ(g_tick.count(), 2u) << "a forgotten entry counts until a raise drops it";
+        g_calls.clear();
+        g_tick.raise(1);
+        EXPECT_EQ(g_calls, tc.calls);
+        EXPECT_EQ(g_tick.count(), tc.left);
+        g_tick.clear();
+    }
+}
+
+TEST_F(DeadReceiverTest, AComponentDestroyedByAnEarlierHandlerOfTheSameRaise) {
+    struct Case {
+        const char* what;
+        std::function<void(Forgetful& victim)> act;  // by the first handler, in raise(1)
+        Lines calls;
+        size_t left;
+    };
+    const Case cases[] = {
+        {"destroyed at once: skipped", [this](Forgetful& v) { world->destroyImmediate(v.entity()); },
+         {"killer:1", "bystander:1"}, 2},
+        {"queued for the end of the frame: still alive, still called", [this](Forgetful& v) { world->destroy(v); },
+         {"killer:1", "victim:1", "bystander:1"}, 3},
+        // The nested raise drops the entry; the outer one still skips its copy.
+        {"destroyed at once, then the event raised again inside",
+         [this](Forgetful& v) {
+             world->destroyImmediate(v);
+             g_tick.raise(2);
+         },
+         {"killer:1", "killer:2", "bystander:2", "bystander:1"}, 2},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        newWorld();
+        Forgetful& killer = spawn("killer");
+        Forgetful& victim = spawn("victim");
+        spawn("bystander");
+        killer.onTick = [&](Forgetful&, int v) {
+            if (v == 1) tc.act(victim);
+        };
+        g_calls.clear();
+        g_tick.raise(1);
+        EXPECT_EQ(g_calls, tc.calls);
+        EXPECT_EQ(g_tick.count(), tc.left);
+        g_tick.clear();
+    }
+}
+
+TEST_F(DeadReceiverTest, DroppingDeadEntriesAllocatesNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+    newWorld();
+    std::vector<eng::Ref<Forgetful>> all;
+    for (int i = 0; i < 8; ++i) all.emplace_back(&spawn("c" + std::to_string(i)));
+    g_calls.reserve(64);  // the handlers' log is not what is measured
+    g_tick.raise(1);      // the first raise sizes the snapshot
+    for (size_t i = 1; i < all.size(); i += 2) world->destroyImmediate(*all[i]);
+    step();
+    g_calls.clear();
+
+    alloc_counter::start();
+    g_tick.raise(2);
+    const size_t allocations = alloc_counter::stop();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(g_calls, (Lines{"c0:2", "c2:2", "c4:2", "c6:2"}));
+    EXPECT_EQ(g_tick.count(), 4u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/case_name.h"
 #include "common/scene_fixture.h"
 #include "platform/base/debug_draw.h"
 #include "platform/base/time.h"
@@ -126,6 +127,7 @@ struct BoxCase {
     Vec2 circleAfter;
     Vec2 boxAfter;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class RopeSolverBox : public RopeSolverTest, public ::testing::WithParamInterface<BoxCase> {};
 
@@ -152,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"ExactlyTheRadiusAwayIsAContact", {0, 1}, true, true, {0, 1.5f}, {0, 0}},
         BoxCase{"FarAwayIsNoContact", {0, 1.01f}, true, false, {0, 1.01f}, {0, 0}},
         BoxCase{"FreeBoxTakesHalfTheOtherWay", {0.3f, 0.8f}, false, true, {0.45f, 0.95f}, {-0.15f, -0.15f}}),
-    [](const ::testing::TestParamInfo<BoxCase>& i) { return std::string(i.param.name); });
+    gstest::CaseName{});
 
 TEST_F(RopeSolverTest, BoxContactLogsTheMeasureAndTheReferencePoint) {
     makeSolver();

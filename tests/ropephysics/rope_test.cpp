@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/case_name.h"
 #include "common/scene_fixture.h"
 #include "platform/physics2d/circle_shape2d.h"
 #include "platform/physics2d/physics2d_types.h"
@@ -154,6 +155,7 @@ struct PushCase {
     Vec2 nodeAfter;
     Vec2 colliderAfter;
 };
+void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
 
 class VerletRopePush : public VerletRope, public ::testing::WithParamInterface<PushCase> {};
 
@@ -176,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PushCase{"NodeOnTheCentreGoesUp", true, {0, 5}, {0, 5}, {0, 5.65f}, {0, 5}},
                       PushCase{"PushedNodeIsLiftedToTheFloor", true, {-0.2f, 0.05f}, {0.1f, 0.05f},
                                {-0.55f, 0.15f}, {0.1f, 0.05f}}),
-    [](const ::testing::TestParamInfo<PushCase>& i) { return std::string(i.param.name); });
+    gstest::CaseName{});
 
 TEST_F(VerletRope, OnlyTheQueryFormLiftsNodesThatTouchNothing) {
     CircleCollider& far = collider({10, 10}, 0.5f, true);

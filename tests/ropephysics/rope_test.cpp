@@ -6,13 +6,11 @@
 #include <string>
 
 #include "common/case_name.h"
-#include "common/scene_fixture.h"
+#include "common/plane_rope_fixture.h"
 #include "platform/physics2d/circle_shape2d.h"
-#include "platform/physics2d/physics2d_types.h"
 #include "ropephysics/circle_collider.h"
 #include "ropephysics/rope.h"
 #include "ropephysics/rope_solver.h"
-#include "ropephysics/rope_types.h"
 
 namespace {
 
@@ -22,13 +20,10 @@ using gs::RopePhysics::RopeSolver;
 using eng::Vec2;
 using eng::Vec3;
 
-class VerletRope : public gstest::SceneFixture {
+class VerletRope : public gstest::PlaneRopeFixture {
 protected:
     void SetUp() override {
-        SceneFixture::SetUp();
-        eng::registerPhysics2DTypes();
-        gs::registerRopeTypes();
-        newWorld();
+        PlaneRopeFixture::SetUp();
         startPin = &world->createEntity("Start");
         endPin = &world->createEntity("End");
     }
@@ -38,19 +33,10 @@ protected:
         for (Vec2 p : at) r.AddNode(Vec3(p.x, p.y, 42));
         return r;
     }
-    // A solver shape, as the scenes make them: a circle engine shape and the
-    // collider on an entity at 3D (x, 0, y).
+    // A solver circle; the solver it registers with is made with the first one.
     CircleCollider& collider(Vec2 at, float radius, bool kinematic) {
-        if (!solver) solver = &world->createEntity("Solver").addComponent<RopeSolver>();
-        eng::Entity& e = world->createEntity("Circle");
-        e.setActive(false);  // fields first, then the creation hooks, as a scene file does
-        e.setPosition(Vec3(at.x, 0, at.y));
-        e.addComponent<eng::CircleShape2D>();
-        auto& c = e.addComponent<CircleCollider>();
-        c.radius = radius;
-        c.isKinematic = kinematic;
-        e.setActive(true);
-        return c;
+        if (!solver) solver = &makeSolver();
+        return circle(at, radius, kinematic);
     }
 
     eng::Entity* startPin = nullptr;

@@ -166,12 +166,14 @@ struct Decoder {
 
 }  // namespace
 
-bool DecodePlayerData(std::span<const uint8_t> bytes, PlayerData& out, std::string& error) {
+bool DecodePlayerData(std::span<const uint8_t> bytes, PlayerData& out, std::string& error, size_t* trailingBytes) {
     Graph g;
-    if (!eng::nrbf::read(bytes, g, error)) return false;
+    size_t streamSize = 0;
+    if (!eng::nrbf::read(bytes, g, error, {}, &streamSize)) return false;
     PlayerData decoded;
     if (!Decoder{g, error}.decode(decoded)) return false;
     out = std::move(decoded);
+    if (trailingBytes) *trailingBytes = bytes.size() - streamSize;
     return true;
 }
 

@@ -11,6 +11,7 @@
 //
 // PlayerData and UpgradeType belong to the game's library; the map, comparer and
 // pair types are system classes.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,7 +28,10 @@ std::vector<uint8_t> EncodePlayerData(const PlayerData& data);
 // are not checked. Fails, with error set and out untouched, on anything else,
 // on a pair array that repeats a key, on a negative HashSize, or on a non-zero
 // HashSize without a pair array. A pair array next to HashSize 0 is ignored, as
-// the platform's dictionary does.
-bool DecodePlayerData(std::span<const uint8_t> bytes, PlayerData& out, std::string& error);
+// the platform's dictionary does. Bytes after the stream's end record are ignored
+// too, as the platform's serializer never reads them: when `trailingBytes` is
+// given it receives their count (0 for a clean file), for the caller to report.
+bool DecodePlayerData(std::span<const uint8_t> bytes, PlayerData& out, std::string& error,
+                      size_t* trailingBytes = nullptr);
 
 }  // namespace gs

@@ -44,7 +44,8 @@ void SaveLoadManager::Load() {
     std::vector<uint8_t> bytes;
     std::string error;
     PlayerData loaded;
-    if (!eng::fs::readAll(path, bytes, error) || !DecodePlayerData(bytes, loaded, error)) {
+    size_t trailing = 0;
+    if (!eng::fs::readAll(path, bytes, error) || !DecodePlayerData(bytes, loaded, error, &trailing)) {
         eng::Debug::LogError("could not read the save file " + path + ": " + error);
         // The next save replaces the file, as it must for the game to go on; keep
         // the unreadable one beside it so that no progress is lost for good.
@@ -53,6 +54,11 @@ void SaveLoadManager::Load() {
             eng::Debug::LogWarning("could not keep a copy of the unreadable save file: " + copyError);
         return;
     }
+    // A damaged tail after the end record leaves the record before it whole, so
+    // the progress is kept; the next save writes the file without the tail.
+    if (trailing != 0)
+        eng::Debug::LogWarning("the save file " + path + " has " + std::to_string(trailing) +
+                               " bytes after its end record; they were ignored");
     playerData = std::move(loaded);
 }
 

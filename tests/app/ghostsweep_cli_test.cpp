@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.h"
 #include "common/run_exe.h"
 #include "common/temp_dir.h"
 #include "core/player_data_codec.h"
@@ -97,9 +98,11 @@ TEST(GhostsweepCli, ClearSavesDeletesTheSaveFileWithoutStarting) {
 }
 
 struct BadArgs {
+    const char* name;
     std::vector<std::string> args;
     std::string mustName;
 };
+void PrintTo(const BadArgs& c, std::ostream* os) { *os << c.name; }
 
 class GhostsweepBadArgs : public ::testing::TestWithParam<BadArgs> {};
 
@@ -111,15 +114,16 @@ TEST_P(GhostsweepBadArgs, StopsWithAnErrorNamingTheArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GhostsweepBadArgs,
-    ::testing::Values(BadArgs{{"--headless", "--frames", "abc"}, "--frames"},
-                      BadArgs{{"--headless", "--frames"}, "--frames needs a value"},
-                      BadArgs{{"--headless", "--seed", "-4"}, "--seed"},
-                      BadArgs{{"--headless", "--size", "540by960"}, "--size"},
-                      BadArgs{{"--headless", "--dump", "x:out.json"}, "--dump"},
-                      BadArgs{{"--headless", "--screenshot", "3:out.jpg"}, "--screenshot"},
-                      BadArgs{{"--headless", "--scene", "../scenes/main"}, "--scene"},
-                      BadArgs{{"--headless", "--bogus"}, "\"--bogus\""},
-                      BadArgs{{"--headless", "--script", "/nonexistent/script.txt"}, "--script"}));
+    ::testing::Values(BadArgs{"FramesNotANumber", {"--headless", "--frames", "abc"}, "--frames"},
+                      BadArgs{"FramesWithoutAValue", {"--headless", "--frames"}, "--frames needs a value"},
+                      BadArgs{"NegativeSeed", {"--headless", "--seed", "-4"}, "--seed"},
+                      BadArgs{"SizeWithoutAnX", {"--headless", "--size", "540by960"}, "--size"},
+                      BadArgs{"DumpFrameNotANumber", {"--headless", "--dump", "x:out.json"}, "--dump"},
+                      BadArgs{"ScreenshotNotAPng", {"--headless", "--screenshot", "3:out.jpg"}, "--screenshot"},
+                      BadArgs{"SceneOutsideTheScenes", {"--headless", "--scene", "../scenes/main"}, "--scene"},
+                      BadArgs{"UnknownOption", {"--headless", "--bogus"}, "\"--bogus\""},
+                      BadArgs{"MissingScript", {"--headless", "--script", "/nonexistent/script.txt"}, "--script"}),
+    gstest::CaseName{});
 
 TEST(GhostsweepCli, BadScriptLineIsNamedByItsLineNumber) {
     TempDir dir;

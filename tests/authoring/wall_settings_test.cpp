@@ -6,6 +6,7 @@
 
 #include "authoring/door_settings.h"
 #include "authoring/wall_settings.h"
+#include "common/case_name.h"
 
 namespace gs {
 namespace {
@@ -29,12 +30,12 @@ TEST(WallSettingsTest, DefaultsAndFieldNames) {
 }
 
 struct DoorCase {
-    const char* what;
+    const char* name;
     float wallLength, size, offset;
     float expectedSize, expectedOffset;
 };
 
-std::ostream& operator<<(std::ostream& os, const DoorCase& c) { return os << c.what; }
+std::ostream& operator<<(std::ostream& os, const DoorCase& c) { return os << c.name; }
 
 class DoorSettingsValidateTest : public ::testing::TestWithParam<DoorCase> {};
 
@@ -51,27 +52,28 @@ TEST_P(DoorSettingsValidateTest, KeepsTheDoorInsideTheWall) {
 INSTANTIATE_TEST_SUITE_P(
     DoorSettings, DoorSettingsValidateTest,
     ::testing::Values(
-        DoorCase{"fits as it is", 4, 2, 0.5f, 2, 0.5f},
-        DoorCase{"too near the start", 4, 2, 0.1f, 2, 0.25f},
-        DoorCase{"too near the end", 4, 2, 0.9f, 2, 0.75f},
-        DoorCase{"just fits at the start", 4, 2, 0.25f, 2, 0.25f},
-        DoorCase{"wider than the wall, centred", 4, 5, 0.5f, 3.99f, 0.5f},
-        DoorCase{"wider than the wall, at the start", 4, 5, 0.0f, 3.99f, 0.49875f},
-        DoorCase{"wider than the wall, at the end", 4, 5, 1.0f, 3.99f, 0.50125f},
-        DoorCase{"too narrow", 4, 0.001f, 0.5f, 0.01f, 0.5f},
-        DoorCase{"negative width, offset before the wall", 4, -3, -1, 0.01f, 0.00125f},
+        DoorCase{"FitsAsItIs", 4, 2, 0.5f, 2, 0.5f},
+        DoorCase{"TooNearTheStart", 4, 2, 0.1f, 2, 0.25f},
+        DoorCase{"TooNearTheEnd", 4, 2, 0.9f, 2, 0.75f},
+        DoorCase{"JustFitsAtTheStart", 4, 2, 0.25f, 2, 0.25f},
+        DoorCase{"WiderThanTheWallCentred", 4, 5, 0.5f, 3.99f, 0.5f},
+        DoorCase{"WiderThanTheWallAtTheStart", 4, 5, 0.0f, 3.99f, 0.49875f},
+        DoorCase{"WiderThanTheWallAtTheEnd", 4, 5, 1.0f, 3.99f, 0.50125f},
+        DoorCase{"TooNarrow", 4, 0.001f, 0.5f, 0.01f, 0.5f},
+        DoorCase{"NegativeWidthOffsetBeforeTheWall", 4, -3, -1, 0.01f, 0.00125f},
         // Wall under 2 cm: the width limits cross (hi = 0.005 < lo = 0.01).
-        DoorCase{"short wall, narrow door", 0.015f, 0.001f, 0.5f, 0.01f, 0.5f},
-        DoorCase{"short wall, door at the lower limit", 0.015f, 0.01f, 0.5f, 0.005f, 0.5f},
-        DoorCase{"short wall, wide door", 0.015f, 1, 0.0f, 0.005f, 0.005f / 0.015f * 0.5f}));
+        DoorCase{"ShortWallNarrowDoor", 0.015f, 0.001f, 0.5f, 0.01f, 0.5f},
+        DoorCase{"ShortWallDoorAtTheLowerLimit", 0.015f, 0.01f, 0.5f, 0.005f, 0.5f},
+        DoorCase{"ShortWallWideDoor", 0.015f, 1, 0.0f, 0.005f, 0.005f / 0.015f * 0.5f}),
+    gstest::CaseName{});
 
 struct WallCase {
-    const char* what;
+    const char* name;
     float height, thickness;
     float expectedHeight, expectedThickness;
 };
 
-std::ostream& operator<<(std::ostream& os, const WallCase& c) { return os << c.what; }
+std::ostream& operator<<(std::ostream& os, const WallCase& c) { return os << c.name; }
 
 class WallSettingsValidateTest : public ::testing::TestWithParam<WallCase> {};
 
@@ -89,11 +91,12 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     WallSettings, WallSettingsValidateTest,
-    ::testing::Values(WallCase{"zero and negative", 0, -1, 0.01f, 0.01f},
-                      WallCase{"already valid", 3, 0.2f, 3, 0.2f},
-                      WallCase{"exactly the floor", 0.01f, 0.01f, 0.01f, 0.01f},
-                      WallCase{"just under the floor", 0.0099f, 0.005f, 0.01f, 0.01f},
-                      WallCase{"not a number", kNaN, kNaN, 0.01f, 0.01f}));
+    ::testing::Values(WallCase{"ZeroAndNegative", 0, -1, 0.01f, 0.01f},
+                      WallCase{"AlreadyValid", 3, 0.2f, 3, 0.2f},
+                      WallCase{"ExactlyTheFloor", 0.01f, 0.01f, 0.01f, 0.01f},
+                      WallCase{"JustUnderTheFloor", 0.0099f, 0.005f, 0.01f, 0.01f},
+                      WallCase{"NotANumber", kNaN, kNaN, 0.01f, 0.01f}),
+    gstest::CaseName{});
 
 TEST(WallSettingsTest, ValidatesTheDoorEvenWithoutOne) {
     WallSettings wall;

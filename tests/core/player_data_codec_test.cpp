@@ -351,6 +351,39 @@ TEST(PlayerDataCodec, RejectsDamagedOrForeignFilesAndKeepsTheRecord) {
     }
 }
 
+// A damaged tail after the end record costs nothing: the record is read as the
+// platform's serializer reads it, and the caller is told how much was ignored.
+TEST(PlayerDataCodec, ReadsTheRecordBeforeBytesAfterTheEndAndCountsThem) {
+    const std::pair<std::vector<uint8_t>, PlayerData> files[] = {{freshFile(), PlayerData{}},
+                                                                 {twoUpgradesFile(), twoUpgrades()}};
+    const std::vector<uint8_t> tails[] = {{}, {0x00}, {0x0B}, text("junk"), twoUpgradesFile(),
+                                          std::vector<uint8_t>(4096, 0xFF)};
+    for (const auto& [file, expected] : files) {
+        for (const std::vector<uint8_t>& tail : tails) {
+            SCOPED_TRACE(tail.size());
+            std::vector<uint8_t> bytes = file;
+            bytes.insert(bytes.end(), tail.begin(), tail.end());
+            PlayerData out;
+            std::string error;
+            size_t trailing = 99;
+            ASSERT_TRUE(gs::DecodePlayerData(bytes, out, error, &trailing)) << error;
+            EXPECT_EQ(out, expected);
+            EXPECT_EQ(trailing, tail.size());
+        }
+    }
+}
+
+TEST(PlayerDataCodec, BytesAfterAFileWithoutItsEndRecordAreStillRefused) {
+    const std::vector<uint8_t> file = twoUpgradesFile();
+    std::vector<uint8_t> unended(file.begin(), file.end() - 1);
+    for (const uint8_t b : {0x00, 0x0A, 0xFF}) {
+        SCOPED_TRACE(int(b));
+        std::vector<uint8_t> bytes = unended;
+        bytes.insert(bytes.end(), {b, b, b, b});
+        expectRejected(bytes, "at byte");
+    }
+}
+
 TEST(PlayerDataCodec, RejectsEveryTruncation) {
     const std::vector<uint8_t> file = twoUpgradesFile();
     for (size_t n = 0; n < file.size(); ++n) {

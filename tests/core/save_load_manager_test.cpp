@@ -248,6 +248,29 @@ std::vector<uint8_t> withClassRenamed(std::vector<uint8_t> bytes) {
     return bytes;
 }
 
+TEST_F(SaveLoadManagerTest, AGoodSaveWithBytesAfterItLoadsAndWarnsOnce) {
+    UpgradeMap upgrades;
+    upgrades.set(UpgradeType::TankCapacity, 2);
+    const PlayerData onDisk = record(7, 120, upgrades);
+    std::vector<uint8_t> bytes = gs::EncodePlayerData(onDisk);
+    bytes.insert(bytes.end(), {0xDE, 0xAD, 0x00, 0x0B, 0xFF});
+    writeBytes(bytes);
+
+    SaveLoadManager& store = makeStore(record(4, 9));
+    EXPECT_EQ(store.GetPlayerData(), onDisk);
+    EXPECT_EQ(log.countChannel(eng::LogChannel::Error), 0);
+    ASSERT_EQ(log.countChannel(eng::LogChannel::Warning), 1);
+    const auto warning = std::find_if(log.lines.begin(), log.lines.end(),
+                                      [](const auto& l) { return l.channel == eng::LogChannel::Warning; });
+    EXPECT_NE(warning->text.find("playerData.dat"), std::string::npos) << warning->text;
+    EXPECT_NE(warning->text.find("5 bytes"), std::string::npos) << warning->text;
+    EXPECT_EQ(log.count("TankCapacity 2"), 1) << "listed as any loaded file is";
+    EXPECT_FALSE(eng::fs::exists(savePath() + ".unreadable")) << "nothing was lost, so nothing is kept aside";
+
+    store.SaveGame();
+    EXPECT_EQ(readBytes(savePath()), gs::EncodePlayerData(onDisk)) << "the next save drops the tail";
+}
+
 TEST_F(SaveLoadManagerTest, AnUnreadableFileKeepsTheStartingRecordAndACopy) {
     const std::vector<uint8_t> good = gs::EncodePlayerData(record(3, 40));
     const std::vector<uint8_t> garbage{'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/case_name.h"
 #include "common/scene_fixture.h"
 #include "core/game_events.h"
 #include "core/level_info.h"
@@ -49,10 +50,12 @@ protected:
 };
 
 struct MoveCase {
+    const char* name;
     float stick;
     bool moves;
     float speed;  // expected |velocity| with the default tuning
 };
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class MovementStep : public PlayerControllerTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -80,9 +83,12 @@ TEST_P(MovementStep, SetsVelocityFromTheStickWithTheSpeedJumpAtPointTwo) {
 
 // s = f x moveSpeed x 20 x 0.02 = 2f; velocity = m x s.
 INSTANTIATE_TEST_SUITE_P(Defaults, MovementStep,
-                         ::testing::Values(MoveCase{0.001f, false, 0}, MoveCase{0.0011f, true, 0.0011f * 2 * 0.0022f},
-                                           MoveCase{0.19f, true, 0.19f * 2 * 0.38f}, MoveCase{0.2f, true, 0.2f * 2},
-                                           MoveCase{1.0f, true, 2.0f}));
+                         ::testing::Values(MoveCase{"InsideTheDeadZone", 0.001f, false, 0},
+                                           MoveCase{"JustPastTheDeadZone", 0.0011f, true, 0.0011f * 2 * 0.0022f},
+                                           MoveCase{"JustBelowTheJump", 0.19f, true, 0.19f * 2 * 0.38f},
+                                           MoveCase{"AtTheJump", 0.2f, true, 0.2f * 2},
+                                           MoveCase{"FullStick", 1.0f, true, 2.0f}),
+                         gstest::CaseName{});
 
 TEST_F(PlayerControllerTest, DisabledControllerNeitherMovesNorTurns) {
     pc->controllerEnabled = false;
@@ -131,6 +137,7 @@ struct BuyCase {
     int money;
     bool bought;
 };
+void PrintTo(const BuyCase& c, std::ostream* os) { *os << c.name; }
 
 class Purchase : public PlayerControllerTest, public ::testing::WithParamInterface<BuyCase> {};
 
@@ -181,6 +188,7 @@ struct KeyCase {
     int completed;  // level-completed events raised
     bool logsLength;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class DevelopmentKeys : public PlayerControllerTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -73,6 +73,7 @@ struct ShotCase {
     bool byTag;
     int shootingFrames;  // extension steps before the one that reaches the hook
 };
+void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
 
 class HookShot : public RopeNewTest, public ::testing::WithParamInterface<ShotCase> {};
 

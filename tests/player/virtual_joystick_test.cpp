@@ -83,6 +83,7 @@ struct DragCase {
     Vec2 expectedHandle;  // units
     Vec2 expectedValue;
 };
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
 class VirtualJoystickDrag : public VirtualJoystickTest, public ::testing::WithParamInterface<DragCase> {};
 

@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common/scene_fixture.h"
-#include "platform/base/screen.h"
+#include "common/plane_rope_fixture.h"
 #include "platform/input/input.h"
 #include "platform/physics2d/box_shape2d.h"
-#include "platform/physics2d/physics2d_types.h"
 #include "platform/render/camera.h"
 #include "raycastrope/raycast_rope.h"
-#include "ropephysics/rope_types.h"
 
 namespace {
 
@@ -28,15 +25,10 @@ constexpr float kRopeRadius = 0.1f;
 const Vec2 kStart(-4, -2);
 
 // A 2 x 2 box over [-1, 1] x [0, 2]; the rope starts below-left of it.
-class RaycastRopeTest : public gstest::SceneFixture {
+class RaycastRopeTest : public gstest::PlaneRopeFixture {
 protected:
     void SetUp() override {
-        SceneFixture::SetUp();
-        eng::registerPhysics2DTypes();
-        gs::registerRopeTypes();
-        eng::Screen::width = 540;
-        eng::Screen::height = 960;
-        newWorld();
+        PlaneRopeFixture::SetUp();
         eng::Entity& camera = world->createEntity("Main Camera");
         camera.setTag("MainCamera");
         camera.setPosition(Vec3(0, 0, -10));

@@ -7,12 +7,10 @@
 #include <string>
 
 #include "alloc_counter.h"
-#include "common/scene_fixture.h"
+#include "common/plane_rope_fixture.h"
 #include "platform/base/debug_draw.h"
 #include "platform/base/log.h"
-#include "platform/base/screen.h"
 #include "platform/input/input.h"
-#include "platform/physics2d/physics2d_types.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
 #include "raycastrope/raycast_rope.h"
@@ -21,24 +19,15 @@
 #include "ropephysics/rope.h"
 #include "ropephysics/rope_solver.h"
 #include "ropephysics/rope_tester.h"
-#include "ropephysics/rope_types.h"
 
 namespace {
 
-using gs::RopePhysics::RopeSolver;
 using gs::RopePhysics::RopeTester;
 using eng::Vec2;
 using eng::Vec3;
 
-class RopeRigs : public gstest::SceneFixture {
+class RopeRigs : public gstest::PlaneRopeFixture {
 protected:
-    void SetUp() override {
-        SceneFixture::SetUp();
-        eng::registerPhysics2DTypes();
-        gs::registerRopeTypes();
-        eng::Screen::width = 540;
-        eng::Screen::height = 960;
-    }
     RopeTester& rig(Vec3 from, Vec3 to, int nodeCount) {
         eng::Entity& start = world->createEntity("Start");
         start.setPosition(from);
@@ -64,8 +53,7 @@ protected:
 };
 
 TEST_F(RopeRigs, RopeTesterLaysNodesAStepShortOfTheEndAndDrawsThem) {
-    newWorld();
-    auto& solver = world->createEntity("Solver").addComponent<RopeSolver>();
+    auto& solver = makeSolver();
     RopeTester& t = rig(Vec3(0, 0, 5), Vec3(35, 0, 5), 35);
     ASSERT_TRUE(t.rope());
     EXPECT_EQ(solver.rope(), t.rope()) << "handed to the solver";
@@ -83,8 +71,7 @@ TEST_F(RopeRigs, RopeTesterLaysNodesAStepShortOfTheEndAndDrawsThem) {
 }
 
 TEST_F(RopeRigs, RopeTesterWAddsAtTheLastNodeAndSRemoves) {
-    newWorld();
-    world->createEntity("Solver").addComponent<RopeSolver>();
+    makeSolver();
     RopeTester& t = rig(Vec3(0, 2, 0), Vec3(4, 2, 0), 4);
     const auto* line = t.getComponent<eng::LineRenderer>();
     press(eng::KeyCode::W);
@@ -103,7 +90,6 @@ TEST_F(RopeRigs, RopeTesterWAddsAtTheLastNodeAndSRemoves) {
 }
 
 TEST_F(RopeRigs, RopeTesterWithoutASolverLogsAndBuildsNothing) {
-    newWorld();
     RopeTester& t = rig(Vec3(0), Vec3(1, 0, 0), 3);
     EXPECT_EQ(log.count("RopeSolver not found!"), 1);
     EXPECT_FALSE(t.rope());

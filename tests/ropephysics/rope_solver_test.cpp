@@ -6,17 +6,15 @@
 #include <cmath>
 #include <string>
 
-#include "common/scene_fixture.h"
+#include "common/case_name.h"
+#include "common/plane_rope_fixture.h"
 #include "platform/base/debug_draw.h"
 #include "platform/base/time.h"
-#include "platform/physics2d/box_shape2d.h"
 #include "platform/physics2d/circle_shape2d.h"
 #include "platform/physics2d/physics2d.h"
-#include "platform/physics2d/physics2d_types.h"
 #include "ropephysics/box_collider.h"
 #include "ropephysics/circle_collider.h"
 #include "ropephysics/rope_solver.h"
-#include "ropephysics/rope_types.h"
 
 namespace {
 
@@ -27,52 +25,15 @@ using gs::RopePhysics::RopeSolver;
 using eng::Vec2;
 using eng::Vec3;
 
-class RopeSolverTest : public gstest::SceneFixture {
+class RopeSolverTest : public gstest::PlaneRopeFixture {
 protected:
     void SetUp() override {
-        SceneFixture::SetUp();
-        eng::registerPhysics2DTypes();
-        gs::registerRopeTypes();
-        newWorld();
+        PlaneRopeFixture::SetUp();
         eng::DebugDraw::clear();
     }
     void TearDown() override {
         eng::DebugDraw::clear();
-        SceneFixture::TearDown();
-    }
-    RopeSolver& makeSolver(int iterations = 5, float gravity = 9.81f) {
-        eng::Entity& e = world->createEntity("Solver");
-        e.setActive(false);
-        auto& s = e.addComponent<RopeSolver>();
-        s.iterations = iterations;
-        s.gravity = gravity;
-        e.setActive(true);
-        return s;
-    }
-    // Shapes as the scenes make them: an engine shape and the collider on an
-    // entity at 3D (x, 0, y); fields set before the creation hooks run.
-    CircleCollider& circle(Vec2 at, float radius = 0.5f, bool kinematic = false) {
-        eng::Entity& e = world->createEntity("Circle");
-        e.setActive(false);
-        e.setPosition(Vec3(at.x, 0, at.y));
-        e.addComponent<eng::CircleShape2D>();
-        auto& c = e.addComponent<CircleCollider>();
-        c.radius = radius;
-        c.isKinematic = kinematic;
-        e.setActive(true);
-        return c;
-    }
-    BoxCollider& box(Vec2 at, Vec2 size, bool kinematic) {
-        eng::Entity& e = world->createEntity("Box");
-        e.setActive(false);
-        e.setPosition(Vec3(at.x, 0, at.y));
-        e.addComponent<eng::BoxShape2D>();
-        auto& b = e.addComponent<BoxCollider>();
-        b._width = size.x;
-        b._height = size.y;
-        b.isKinematic = kinematic;
-        e.setActive(true);
-        return b;
+        PlaneRopeFixture::TearDown();
     }
 };
 
@@ -126,6 +87,7 @@ struct BoxCase {
     Vec2 circleAfter;
     Vec2 boxAfter;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class RopeSolverBox : public RopeSolverTest, public ::testing::WithParamInterface<BoxCase> {};
 
@@ -152,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"ExactlyTheRadiusAwayIsAContact", {0, 1}, true, true, {0, 1.5f}, {0, 0}},
         BoxCase{"FarAwayIsNoContact", {0, 1.01f}, true, false, {0, 1.01f}, {0, 0}},
         BoxCase{"FreeBoxTakesHalfTheOtherWay", {0.3f, 0.8f}, false, true, {0.45f, 0.95f}, {-0.15f, -0.15f}}),
-    [](const ::testing::TestParamInfo<BoxCase>& i) { return std::string(i.param.name); });
+    gstest::CaseName{});
 
 TEST_F(RopeSolverTest, BoxContactLogsTheMeasureAndTheReferencePoint) {
     makeSolver();

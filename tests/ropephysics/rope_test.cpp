@@ -5,13 +5,12 @@
 #include <cmath>
 #include <string>
 
-#include "common/scene_fixture.h"
+#include "common/case_name.h"
+#include "common/plane_rope_fixture.h"
 #include "platform/physics2d/circle_shape2d.h"
-#include "platform/physics2d/physics2d_types.h"
 #include "ropephysics/circle_collider.h"
 #include "ropephysics/rope.h"
 #include "ropephysics/rope_solver.h"
-#include "ropephysics/rope_types.h"
 
 namespace {
 
@@ -21,13 +20,10 @@ using gs::RopePhysics::RopeSolver;
 using eng::Vec2;
 using eng::Vec3;
 
-class VerletRope : public gstest::SceneFixture {
+class VerletRope : public gstest::PlaneRopeFixture {
 protected:
     void SetUp() override {
-        SceneFixture::SetUp();
-        eng::registerPhysics2DTypes();
-        gs::registerRopeTypes();
-        newWorld();
+        PlaneRopeFixture::SetUp();
         startPin = &world->createEntity("Start");
         endPin = &world->createEntity("End");
     }
@@ -37,19 +33,10 @@ protected:
         for (Vec2 p : at) r.AddNode(Vec3(p.x, p.y, 42));
         return r;
     }
-    // A solver shape, as the scenes make them: a circle engine shape and the
-    // collider on an entity at 3D (x, 0, y).
+    // A solver circle; the solver it registers with is made with the first one.
     CircleCollider& collider(Vec2 at, float radius, bool kinematic) {
-        if (!solver) solver = &world->createEntity("Solver").addComponent<RopeSolver>();
-        eng::Entity& e = world->createEntity("Circle");
-        e.setActive(false);  // fields first, then the creation hooks, as a scene file does
-        e.setPosition(Vec3(at.x, 0, at.y));
-        e.addComponent<eng::CircleShape2D>();
-        auto& c = e.addComponent<CircleCollider>();
-        c.radius = radius;
-        c.isKinematic = kinematic;
-        e.setActive(true);
-        return c;
+        if (!solver) solver = &makeSolver();
+        return circle(at, radius, kinematic);
     }
 
     eng::Entity* startPin = nullptr;
@@ -154,6 +141,7 @@ struct PushCase {
     Vec2 nodeAfter;
     Vec2 colliderAfter;
 };
+void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
 
 class VerletRopePush : public VerletRope, public ::testing::WithParamInterface<PushCase> {};
 
@@ -176,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PushCase{"NodeOnTheCentreGoesUp", true, {0, 5}, {0, 5}, {0, 5.65f}, {0, 5}},
                       PushCase{"PushedNodeIsLiftedToTheFloor", true, {-0.2f, 0.05f}, {0.1f, 0.05f},
                                {-0.55f, 0.15f}, {0.1f, 0.05f}}),
-    [](const ::testing::TestParamInfo<PushCase>& i) { return std::string(i.param.name); });
+    gstest::CaseName{});
 
 TEST_F(VerletRope, OnlyTheQueryFormLiftsNodesThatTouchNothing) {
     CircleCollider& far = collider({10, 10}, 0.5f, true);

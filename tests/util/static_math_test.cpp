@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/case_name.h"
 #include "platform/base/math.h"
 #include "util/static_math.h"
 
@@ -17,9 +18,11 @@ TEST(StaticMathTest, RemapHasNoLimits) {
 }
 
 struct RemapCase {
+    const char* name;
     float value, from1, to1, from2, to2;
     float expected;
 };
+void PrintTo(const RemapCase& c, std::ostream* os) { *os << c.name; }
 
 class StaticMathRemapClampedTest : public ::testing::TestWithParam<RemapCase> {};
 
@@ -34,18 +37,24 @@ INSTANTIATE_TEST_SUITE_P(
     StaticMath, StaticMathRemapClampedTest,
     ::testing::Values(
         // Ascending target: inside passes, outside is pulled to the nearer end.
-        RemapCase{0.5f, 0, 1, 30, 90, 60}, RemapCase{2, 0, 1, 30, 90, 90},
-        RemapCase{-1, 0, 1, 30, 90, 30}, RemapCase{0, 0, 1, 30, 90, 30},
-        RemapCase{1, 0, 1, 30, 90, 90},
+        RemapCase{"AscendingMiddle", 0.5f, 0, 1, 30, 90, 60},
+        RemapCase{"AscendingAboveClampsToTop", 2, 0, 1, 30, 90, 90},
+        RemapCase{"AscendingBelowClampsToBottom", -1, 0, 1, 30, 90, 30},
+        RemapCase{"AscendingLowEnd", 0, 0, 1, 30, 90, 30},
+        RemapCase{"AscendingHighEnd", 1, 0, 1, 30, 90, 90},
         // Upgrade table of 4 rows: level 1 of 0..3.
-        RemapCase{1, 0, 3, 30, 90, 50},
+        RemapCase{"FourRowTableLevel1", 1, 0, 3, 30, 90, 50},
         // Descending target: below from2 gives from2, anything else is above to2.
-        RemapCase{0.5f, 0, 1, 90, 30, 90}, RemapCase{1, 0, 1, 90, 30, 90},
-        RemapCase{0, 0, 1, 90, 30, 30}, RemapCase{-1, 0, 1, 90, 30, 30},
+        RemapCase{"DescendingMiddleGivesFrom2", 0.5f, 0, 1, 90, 30, 90},
+        RemapCase{"DescendingHighEndGivesFrom2", 1, 0, 1, 90, 30, 90},
+        RemapCase{"DescendingLowEndGivesTo2", 0, 0, 1, 90, 30, 30},
+        RemapCase{"DescendingBelowGivesTo2", -1, 0, 1, 90, 30, 30},
         // Degenerate target: the single value.
-        RemapCase{0.7f, 0, 1, 40, 40, 40},
+        RemapCase{"EqualTargetEndsGiveThatValue", 0.7f, 0, 1, 40, 40, 40},
         // Empty source interval (one-row table): ±infinity hits an end.
-        RemapCase{1, 0, 0, 30, 90, 90}, RemapCase{-1, 0, 0, 30, 90, 30}));
+        RemapCase{"EmptySourceAboveHitsTop", 1, 0, 0, 30, 90, 90},
+        RemapCase{"EmptySourceBelowHitsBottom", -1, 0, 0, 30, 90, 30}),
+    gstest::CaseName{});
 
 TEST(StaticMathTest, RemapClampedLetsNaNThrough) {
     // 0 / 0 in an empty source interval: neither limit test catches a NaN.
@@ -82,10 +91,12 @@ TEST(StaticMathTest, DirFromAngleMeasuresFromZTowardsX) {
 }
 
 struct GlobalCase {
+    const char* name;
     eng::Vec3 euler;  // entity rotation, degrees
     float angle;
     eng::Vec3 expected;
 };
+void PrintTo(const GlobalCase& c, std::ostream* os) { *os << c.name; }
 
 class StaticMathDirFromAngleGlobalTest : public ::testing::TestWithParam<GlobalCase> {};
 
@@ -96,15 +107,16 @@ TEST_P(StaticMathDirFromAngleGlobalTest, AddsTheEntityYaw) {
 
 INSTANTIATE_TEST_SUITE_P(
     StaticMath, StaticMathDirFromAngleGlobalTest,
-    ::testing::Values(GlobalCase{{0, 0, 0}, 90, {1, 0, 0}},
-                      GlobalCase{{0, 90, 0}, 0, {1, 0, 0}},
-                      GlobalCase{{0, 30, 0}, 60, {1, 0, 0}},
-                      GlobalCase{{0, 90, 0}, -90, {0, 0, 1}},
-                      GlobalCase{{0, -90, 0}, 0, {-1, 0, 0}},
-                      GlobalCase{{0, 180, 0}, 30, {-0.5f, 0, -std::sqrt(3.0f) / 2}},
+    ::testing::Values(GlobalCase{"UnturnedAngle90", {0, 0, 0}, 90, {1, 0, 0}},
+                      GlobalCase{"Yaw90Angle0", {0, 90, 0}, 0, {1, 0, 0}},
+                      GlobalCase{"Yaw30Angle60", {0, 30, 0}, 60, {1, 0, 0}},
+                      GlobalCase{"Yaw90AngleMinus90", {0, 90, 0}, -90, {0, 0, 1}},
+                      GlobalCase{"YawMinus90Angle0", {0, -90, 0}, 0, {-1, 0, 0}},
+                      GlobalCase{"Yaw180Angle30", {0, 180, 0}, 30, {-0.5f, 0, -std::sqrt(3.0f) / 2}},
                       // Pitch and roll do not tilt the ground-plane direction.
-                      GlobalCase{{20, 90, 0}, 0, {1, 0, 0}},
-                      GlobalCase{{0, 90, 35}, 0, {1, 0, 0}}));
+                      GlobalCase{"PitchIgnored", {20, 90, 0}, 0, {1, 0, 0}},
+                      GlobalCase{"RollIgnored", {0, 90, 35}, 0, {1, 0, 0}}),
+    gstest::CaseName{});
 
 TEST(StaticMathTest, PlaneConversions) {
     EXPECT_EQ(StaticMath::ToXZ({1, 2, 3}), eng::Vec2(1, 3));

@@ -461,7 +461,9 @@ std::vector<uint8_t> write(const Graph& graph) {
 //   Array   := single, rank 1, elements of a class type, each { Library } Class
 // Top-level objects have positive ids; objects written in place have negative
 // ids. References are checked once the whole stream is read, since they may
-// point forward. A problem ends the read; nothing is thrown.
+// point forward. A problem ends the read; nothing is thrown. Bytes after
+// MessageEnd are outside the stream: BinaryFormatter never reads them either, and
+// refusing them would throw away a good record for a damaged tail.
 
 namespace {
 
@@ -469,12 +471,13 @@ class Reader {
 public:
     Reader(std::span<const uint8_t> bytes, const ReadLimits& limits) : data_(bytes), limits_(limits) {}
 
-    bool run(Graph& out, std::string& error) {
+    bool run(Graph& out, std::string& error, size_t* streamSize) {
         if (!parse()) {
             error = error_;
             return false;
         }
         out = std::move(g_);
+        if (streamSize) *streamSize = pos_;
         return true;
     }
 
@@ -503,8 +506,6 @@ private:
                 default: return fail(at, "record type " + std::to_string(type) + " is not supported here");
             }
         }
-        if (pos_ != data_.size())
-            return fail(pos_, std::to_string(data_.size() - pos_) + " bytes follow the end-of-stream record");
         for (const PendingReference& r : references_) {
             const auto target = objectById_.find(r.id);
             if (target == objectById_.end())
@@ -824,8 +825,9 @@ private:
 
 }  // namespace
 
-bool read(std::span<const uint8_t> bytes, Graph& out, std::string& error, const ReadLimits& limits) {
-    return Reader(bytes, limits).run(out, error);
+bool read(std::span<const uint8_t> bytes, Graph& out, std::string& error, const ReadLimits& limits,
+          size_t* streamSize) {
+    return Reader(bytes, limits).run(out, error, streamSize);
 }
 
 }  // namespace eng::nrbf

@@ -10,7 +10,8 @@
 // read there and the other way round. read() is strict and safe for untrusted
 // bytes: it accepts only the records write() produces, bounds every length and
 // count by the bytes left before allocating, and reports the first problem with
-// its byte offset.
+// its byte offset. Like BinaryFormatter reading a file, it stops at the stream's
+// end record and leaves whatever follows alone.
 //
 // The object model is a flat graph: classes, libraries and objects live in vectors
 // and refer to each other by index.
@@ -115,9 +116,14 @@ struct ReadLimits {
     size_t maxMembers = 4096;    // per class
 };
 
-// Parses a stream. On success out holds the graph (out.root is the stream's root
-// object, and Object::id the ids the stream gave); on failure out is left as it
-// was and error says what is wrong and at which byte offset.
-bool read(std::span<const uint8_t> bytes, Graph& out, std::string& error, const ReadLimits& limits = {});
+// Parses the stream at the start of `bytes`, up to and including its end record;
+// bytes after that record are not looked at, so they cannot fail the read (a file
+// with a damaged tail still gives its graph). On success out holds the graph
+// (out.root is the stream's root object, and Object::id the ids the stream gave)
+// and, when `streamSize` is given, *streamSize is the length of the stream, so
+// bytes.size() - *streamSize bytes followed it. On failure out and *streamSize are
+// left as they were and error says what is wrong and at which byte offset.
+bool read(std::span<const uint8_t> bytes, Graph& out, std::string& error, const ReadLimits& limits = {},
+          size_t* streamSize = nullptr);
 
 }  // namespace eng::nrbf

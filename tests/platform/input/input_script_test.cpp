@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.h"
 #include "platform/input/input.h"
 
 namespace gstest {
@@ -60,6 +61,7 @@ TEST(InputScriptTest, ParsesEveryCommandWithCommentsBlankLinesAndLineNumbers) {
 }
 
 struct BadLine {
+    const char* name;
     const char* text;
     const char* expected;  // after "bad.txt:LINE: "
 };
@@ -79,21 +81,23 @@ TEST_P(InputScriptErrorTest, NamesFileAndLine) {
     EXPECT_TRUE(script.commands().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(InputScriptErrors, InputScriptErrorTest,
-                         testing::Values(BadLine{"pointer down 1 1", "expected \"at FRAME command"},
-                                         BadLine{"at -1 pause", "frame must be a whole number"},
-                                         BadLine{"at 1.5 pause", "frame must be a whole number"},
-                                         BadLine{"at 0 pause", "frames must not go backwards"},
-                                         BadLine{"at 2 pointer down 5", "expected pointer down X Y"},
-                                         BadLine{"at 2 pointer move 5 abc", "expected pointer move X Y"},
-                                         BadLine{"at 2 pointer move nan 1", "expected pointer move X Y"},
-                                         BadLine{"at 2 pointer up 1 2", "pointer up takes no coordinates"},
-                                         BadLine{"at 2 pointer drag 1 2", "unknown pointer action \"drag\""},
-                                         BadLine{"at 2 key down", "expected key down K or key up K"},
-                                         BadLine{"at 2 key press A", "expected key down K or key up K"},
-                                         BadLine{"at 2 key down Shift", "unknown key \"Shift\""},
-                                         BadLine{"at 2 pause now", "pause takes nothing after it"},
-                                         BadLine{"at 2 jump", "unknown command \"jump\""}));
+INSTANTIATE_TEST_SUITE_P(
+    InputScriptErrors, InputScriptErrorTest,
+    testing::Values(BadLine{"NoAt", "pointer down 1 1", "expected \"at FRAME command"},
+                    BadLine{"NegativeFrame", "at -1 pause", "frame must be a whole number"},
+                    BadLine{"FractionalFrame", "at 1.5 pause", "frame must be a whole number"},
+                    BadLine{"FrameGoesBackwards", "at 0 pause", "frames must not go backwards"},
+                    BadLine{"PointerDownWithoutY", "at 2 pointer down 5", "expected pointer down X Y"},
+                    BadLine{"PointerMoveBadY", "at 2 pointer move 5 abc", "expected pointer move X Y"},
+                    BadLine{"PointerMoveNaN", "at 2 pointer move nan 1", "expected pointer move X Y"},
+                    BadLine{"PointerUpWithCoordinates", "at 2 pointer up 1 2", "pointer up takes no coordinates"},
+                    BadLine{"UnknownPointerAction", "at 2 pointer drag 1 2", "unknown pointer action \"drag\""},
+                    BadLine{"KeyDownWithoutKey", "at 2 key down", "expected key down K or key up K"},
+                    BadLine{"KeyPress", "at 2 key press A", "expected key down K or key up K"},
+                    BadLine{"UnknownKey", "at 2 key down Shift", "unknown key \"Shift\""},
+                    BadLine{"PauseWithMore", "at 2 pause now", "pause takes nothing after it"},
+                    BadLine{"UnknownCommand", "at 2 jump", "unknown command \"jump\""}),
+    gstest::CaseName{});
 
 TEST(InputScriptTest, MissingFileIsAnError) {
     InputScript script;

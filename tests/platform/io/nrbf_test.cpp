@@ -138,6 +138,33 @@ TEST(NrbfReader, WritingWhatWasReadGivesTheSameBytes) {
     }
 }
 
+// The stream ends at its end record; what follows is not read, whatever it is,
+// and the caller learns where the stream stopped.
+TEST(NrbfReader, StopsAtTheEndRecordAndSaysWhereThatIs) {
+    const std::vector<uint8_t> stream = referencesStream();
+    const std::vector<uint8_t> tails[] = {{}, {0x00}, {0x0B}, stream, std::vector<uint8_t>(1000, 0xFF)};
+    for (const std::vector<uint8_t>& tail : tails) {
+        SCOPED_TRACE(tail.size());
+        std::vector<uint8_t> bytes = stream;
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        Graph g;
+        std::string error;
+        size_t streamSize = 0;
+        ASSERT_TRUE(read(bytes, g, error, {}, &streamSize)) << error;
+        EXPECT_EQ(streamSize, stream.size());
+        EXPECT_EQ(write(g), stream) << "the graph of the stream alone";
+    }
+    // Without its end record, what follows is read as records and refused.
+    std::vector<uint8_t> unended(stream.begin(), stream.end() - 1);
+    unended.push_back(0x06);
+    Graph g;
+    std::string error;
+    size_t streamSize = 99;
+    EXPECT_FALSE(read(unended, g, error, {}, &streamSize));
+    EXPECT_NE(error.find("record type 6"), std::string::npos) << error;
+    EXPECT_EQ(streamSize, 99u) << "left as it was";
+}
+
 TEST(NrbfReader, EveryTruncationFailsWithAnOffset) {
     for (const std::vector<uint8_t>& stream : {referencesStream(), nestingStream()}) {
         for (size_t n = 0; n < stream.size(); ++n) {
@@ -194,7 +221,6 @@ TEST(NrbfReader, RejectsMalformedStreamsWithAReason) {
         {"root id 0", header(0).add(end()), "root id 0"},
         {"unsupported record", header().u8({0x06}).i32(1).str("text").add(end()), "record type 6"},
         {"no end", header().add(intObject(1)), "ends inside a record type"},
-        {"bytes after the end", header().add(intObject(1)).add(end()).u8({0x00}), "1 bytes follow"},
         {"root not defined", header(5).add(intObject(1)).add(end()), "root object id 5"},
         {"duplicate id", header().add(intObject(1)).add(intObject(1)).add(end()), "object id 1 is used twice"},
         {"top-level negative id", header().add(intObject(-1)).add(end()), "negative id -1"},

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "common/case_name.h"
 #include "platform/physics/physics_test_world.h"
 
 namespace gstest {
@@ -13,10 +14,16 @@ namespace {
 using eng::Quat;
 using eng::Vec3;
 
-class PhysicsLookRotation : public testing::TestWithParam<Vec3> {};
+struct LookCase {
+    const char* name;
+    Vec3 dir;
+};
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+
+class PhysicsLookRotation : public testing::TestWithParam<LookCase> {};
 
 TEST_P(PhysicsLookRotation, TurnsForwardOntoTheDirectionWithUpKeptUp) {
-    const Vec3 dir = GetParam();
+    const Vec3 dir = GetParam().dir;
     const Quat q = eng::LookRotation(dir);
     expectVecNear(q * Vec3(0, 0, 1), glm::normalize(dir), 1e-5f);
     const Vec3 up = q * Vec3(0, 1, 0);
@@ -27,8 +34,12 @@ TEST_P(PhysicsLookRotation, TurnsForwardOntoTheDirectionWithUpKeptUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, PhysicsLookRotation,
-                         testing::Values(Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 0, -3), Vec3(-1, 0, 1), Vec3(2, 1, -1),
-                                         Vec3(0.3f, -2, 0.1f)));
+                         testing::Values(LookCase{"AlongZ", Vec3(0, 0, 1)}, LookCase{"AlongX", Vec3(1, 0, 0)},
+                                         LookCase{"BackwardsUnnormalised", Vec3(0, 0, -3)},
+                                         LookCase{"LevelDiagonal", Vec3(-1, 0, 1)},
+                                         LookCase{"UpwardAndBack", Vec3(2, 1, -1)},
+                                         LookCase{"SteeplyDown", Vec3(0.3f, -2, 0.1f)}),
+                         gstest::CaseName{});
 
 TEST(PhysicsMath, LookRotationAgreesWithTheHeadingConvention) {
     // A heading of 90 degrees (yaw) faces +x; a zero direction is no turn.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/case_name.h"
 #include "platform/physics/physics_test_world.h"
 
 namespace gstest {
@@ -40,9 +41,11 @@ protected:
 };
 
 struct MaskCase {
+    const char* name;
     LayerMask mask;
     std::optional<std::string> expected;
 };
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsQueryMask : public PhysicsQuery, public testing::WithParamInterface<MaskCase> {};
 
@@ -52,10 +55,13 @@ TEST_P(PhysicsQueryMask, RayFindsTheNearestColliderOnTheMasksLayers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, PhysicsQueryMask,
-                         testing::Values(MaskCase{LayerMask::All(), "Near"}, MaskCase{LayerMask::Layer(3), "Near"},
-                                         MaskCase{LayerMask::Layer(5), "Far"}, MaskCase{~LayerMask::Layer(3), "Far"},
-                                         MaskCase{LayerMask::Layers({0, 7}), std::nullopt},
-                                         MaskCase{LayerMask::None(), std::nullopt}));
+                         testing::Values(MaskCase{"AllFindsNear", LayerMask::All(), "Near"},
+                                         MaskCase{"Layer3FindsNear", LayerMask::Layer(3), "Near"},
+                                         MaskCase{"Layer5FindsFar", LayerMask::Layer(5), "Far"},
+                                         MaskCase{"AllButLayer3FindsFar", ~LayerMask::Layer(3), "Far"},
+                                         MaskCase{"OtherLayersFindNothing", LayerMask::Layers({0, 7}), std::nullopt},
+                                         MaskCase{"NoneFindsNothing", LayerMask::None(), std::nullopt}),
+                         gstest::CaseName{});
 
 TEST_F(PhysicsQuery, RayReportsPointNormalAndDistanceAndStopsAtMaxDistance) {
     twoWalls();
@@ -75,6 +81,7 @@ struct ShapeCase {
     float distance;
     Vec3 normal;
 };
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsQueryShape : public PhysicsQuery, public testing::WithParamInterface<ShapeCase> {};
 
@@ -102,11 +109,12 @@ const float kHalfDiagonal = 0.70710678f;
 INSTANTIATE_TEST_SUITE_P(
     Physics, PhysicsQueryShape,
     testing::Values(
-        ShapeCase{"turned box", eng::ColliderShape::Box, Vec3(0.2f, 0, 0), Vec3(0, 0, 1), 5 - kHalfDiagonal + 0.2f,
+        ShapeCase{"TurnedBox", eng::ColliderShape::Box, Vec3(0.2f, 0, 0), Vec3(0, 0, 1), 5 - kHalfDiagonal + 0.2f,
                   glm::normalize(Vec3(1, 0, -1))},
-        ShapeCase{"ball", eng::ColliderShape::Sphere, Vec3(0, 0.6f, 0), Vec3(0, 0, 1), 5 - 0.8f, Vec3(0, 0.6f, -0.8f)},
-        ShapeCase{"capsule side", eng::ColliderShape::Capsule, Vec3(0.8f, 5, 5), Vec3(0, -1, 0), 4.5f, Vec3(0, 1, 0)},
-        ShapeCase{"capsule cap", eng::ColliderShape::Capsule, Vec3(10, 0, 5), Vec3(-1, 0, 0), 8.5f, Vec3(1, 0, 0)}));
+        ShapeCase{"Ball", eng::ColliderShape::Sphere, Vec3(0, 0.6f, 0), Vec3(0, 0, 1), 5 - 0.8f, Vec3(0, 0.6f, -0.8f)},
+        ShapeCase{"CapsuleSide", eng::ColliderShape::Capsule, Vec3(0.8f, 5, 5), Vec3(0, -1, 0), 4.5f, Vec3(0, 1, 0)},
+        ShapeCase{"CapsuleCap", eng::ColliderShape::Capsule, Vec3(10, 0, 5), Vec3(-1, 0, 0), 8.5f, Vec3(1, 0, 0)}),
+    gstest::CaseName{});
 
 TEST_F(PhysicsQuery, RayIgnoresTheColliderItStartsInside) {
     twoWalls();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/case_name.h"
 #include "platform/physics/physics_test_world.h"
 
 namespace gstest {
@@ -16,8 +17,10 @@ using eng::Vec3;
 class Rigidbody : public PhysicsWorld {};
 
 struct DragCase {
+    const char* name;
     float drag;
 };
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
 class RigidbodyDrag : public PhysicsWorld, public testing::WithParamInterface<DragCase> {};
 
@@ -35,13 +38,18 @@ TEST_P(RigidbodyDrag, OneStepScalesVelocityByOneOverOnePlusDragTimesStep) {
     expectVecNear(e.position(), expected * kPhysicsStep, 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rigidbody, RigidbodyDrag, testing::Values(DragCase{0}, DragCase{0.5f}, DragCase{4}, DragCase{50}));
+INSTANTIATE_TEST_SUITE_P(Rigidbody, RigidbodyDrag,
+                         testing::Values(DragCase{"NoDrag", 0}, DragCase{"DragHalf", 0.5f}, DragCase{"Drag4", 4},
+                                         DragCase{"Drag50", 50}),
+                         gstest::CaseName{});
 
 struct ForceCase {
+    const char* name;
     ForceMode mode;
     float mass;
     Vec3 expectedDeltaV;  // after one AddForce of (6, 0, -3) and one step
 };
+void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
 
 class RigidbodyForce : public PhysicsWorld, public testing::WithParamInterface<ForceCase> {};
 
@@ -56,11 +64,12 @@ TEST_P(RigidbodyForce, ModeDecidesTheVelocityChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rigidbody, RigidbodyForce,
-    testing::Values(ForceCase{ForceMode::Force, 2.0f, Vec3(6, 0, -3) / 2.0f * kPhysicsStep},
-                    ForceCase{ForceMode::Force, 0.5f, Vec3(6, 0, -3) / 0.5f * kPhysicsStep},
-                    ForceCase{ForceMode::Acceleration, 2.0f, Vec3(6, 0, -3) * kPhysicsStep},
-                    ForceCase{ForceMode::Impulse, 2.0f, Vec3(6, 0, -3) / 2.0f},
-                    ForceCase{ForceMode::VelocityChange, 2.0f, Vec3(6, 0, -3)}));
+    testing::Values(ForceCase{"ForceOnMass2", ForceMode::Force, 2.0f, Vec3(6, 0, -3) / 2.0f * kPhysicsStep},
+                    ForceCase{"ForceOnMassHalf", ForceMode::Force, 0.5f, Vec3(6, 0, -3) / 0.5f * kPhysicsStep},
+                    ForceCase{"AccelerationIgnoresMass", ForceMode::Acceleration, 2.0f, Vec3(6, 0, -3) * kPhysicsStep},
+                    ForceCase{"ImpulseOnMass2", ForceMode::Impulse, 2.0f, Vec3(6, 0, -3) / 2.0f},
+                    ForceCase{"VelocityChangeIgnoresMass", ForceMode::VelocityChange, 2.0f, Vec3(6, 0, -3)}),
+    gstest::CaseName{});
 
 TEST_F(Rigidbody, ContinuousForceIsSpentInTheStepItWasAddedFor) {
     auto& rb = body(entity("Body"), 4.0f);

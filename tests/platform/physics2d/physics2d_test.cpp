@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "common/case_name.h"
 #include "common/scene_fixture.h"
 #include "platform/physics2d/box_shape2d.h"
 #include "platform/physics2d/circle_shape2d.h"
@@ -65,6 +66,7 @@ struct CastCase {
     Vec2 normal;
     float travelled;
 };
+void PrintTo(const CastCase& c, std::ostream* os) { *os << c.name; }
 
 class Physics2DCast : public Physics2DTest, public ::testing::WithParamInterface<CastCase> {};
 
@@ -114,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {-1, 0}, {-1, 0}, 3.75f},
         CastCase{"RayAgainstCircle", true, {0, -5}, 0, {0, 1}, 10, true, {0, -1}, {0, -1}, {0, -1}, 4},
         CastCase{"ZeroDirectionSweepsNothing", false, {-5, 0}, 0.25f, {0, 0}, 10, false, {}, {}, {}, 0}),
-    [](const ::testing::TestParamInfo<CastCase>& i) { return std::string(i.param.name); });
+    gstest::CaseName{});
 
 TEST_F(Physics2DTest, CastsSeeOnlyTheLayersOfTheirMask) {
     eng::BoxShape2D& nearBox = box(Vec3(0, 0, 0), Vec2(1, 1), 2);

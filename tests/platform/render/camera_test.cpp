@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/case_name.h"
 #include "platform/base/screen.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/world.h"
@@ -53,10 +54,12 @@ void expectNear(Vec3 actual, Vec3 expected, float tol) {
 }
 
 struct Placement {
+    const char* name;
     Vec3 position, euler;
     float fieldOfView;
     bool orthographic;
 };
+void PrintTo(const Placement& c, std::ostream* os) { *os << c.name; }
 
 class CameraPlacements : public CameraTest, public ::testing::WithParamInterface<Placement> {};
 
@@ -90,11 +93,12 @@ TEST_P(CameraPlacements, ConvertsBothWaysAndFramesTheView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Camera, CameraPlacements,
-                         ::testing::Values(Placement{{0, 0, 0}, {0, 0, 0}, 60, false},
-                                           Placement{{0, 5, -9}, {25, 0, 0}, 60, false},
-                                           Placement{{3, 2, 1}, {-10, 135, 20}, 40, false},
-                                           Placement{{0, 10, 0}, {90, 0, 0}, 75, false},
-                                           Placement{{-2, 1, 4}, {0, 200, 0}, 60, true}));
+                         ::testing::Values(Placement{"AtTheOrigin", {0, 0, 0}, {0, 0, 0}, 60, false},
+                                           Placement{"BehindAndAboveLookingDown", {0, 5, -9}, {25, 0, 0}, 60, false},
+                                           Placement{"PitchedTurnedAndRolled", {3, 2, 1}, {-10, 135, 20}, 40, false},
+                                           Placement{"StraightDown", {0, 10, 0}, {90, 0, 0}, 75, false},
+                                           Placement{"Orthographic", {-2, 1, 4}, {0, 200, 0}, 60, true}),
+                         gstest::CaseName{});
 
 TEST_F(CameraTest, PerspectiveDepthZeroIsTheCameraAndOrthographicIsItsPlane) {
     Camera& cam = makeCamera({1, 2, 3}, {0, 90, 0});

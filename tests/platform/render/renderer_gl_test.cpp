@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "common/case_name.h"
 #include "platform/backend/app_backend.h"
 #include "platform/base/debug_draw.h"
 #include "platform/base/screen.h"
@@ -335,6 +336,7 @@ struct UiCase {
     UiQuad quad;
     std::vector<Vec2> inside, outside;  // pixels from the quad's centre
 };
+void PrintTo(const UiCase& c, std::ostream* os) { *os << c.name; }
 
 UiQuad quad(UiShape shape, eng::UiFill fill = eng::UiFill::None, float amount = 1, uint8_t origin = 0,
             bool clockwise = true) {
@@ -402,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
         UiCase{"Radial90FromBottomLeft", quad(UiShape::Rect, UiFill::Radial90, 0.5f, 0, true), {{-40, 30}},
                {{30, -40}}},
         UiCase{"Rotated", rotatedBar(), {{0, 40}, {0, -40}}, {{40, 0}, {-40, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    gstest::CaseName{});
 
 TEST_F(RendererGl, LaterQuadsDrawOverEarlierOnesAndAlphaBlends) {
     UiQuad back = quad(UiShape::Rect);

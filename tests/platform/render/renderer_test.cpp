@@ -34,6 +34,13 @@ struct PrimitiveCase {
     Vec3 boundsMax;  // centred on the origin
     size_t parts;
 };
+// Each case is named after its primitive, as data files name it.
+std::string primitiveName(PrimitiveMesh kind) {
+    for (const auto& entry : eng::kPrimitiveMeshes)
+        if (entry.value == kind) return entry.name;
+    return "Unnamed";
+}
+void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << primitiveName(c.kind); }
 
 class RendererPrimitives : public ::testing::TestWithParam<PrimitiveCase> {};
 
@@ -83,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Renderer, RendererPrimitives,
                                            PrimitiveCase{PrimitiveMesh::Cylinder, {0.5f, 1, 0.5f}, 2},
                                            PrimitiveCase{PrimitiveMesh::Plane, {0.5f, 0, 0.5f}, 1},
                                            PrimitiveCase{PrimitiveMesh::Cone, {0.5f, 0.5f, 0.5f}, 2}),
-                         [](const auto& info) { return std::string(eng::kPrimitiveMeshes[info.index].name); });
+                         [](const auto& info) { return primitiveName(info.param.kind); });
 
 void expectColor(Color actual, Color expected) {
     EXPECT_NEAR(actual.r, expected.r, 1e-5f);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/case_name.h"
 #include "platform/rope/rope_test_world.h"
 
 namespace gstest {
@@ -14,9 +15,11 @@ namespace {
 using eng::Vec3;
 
 struct LengthCase {
+    const char* name;
     float length;
     int elements;  // at a spacing of 0.1 / 0.5 = 0.2
 };
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 class RopeBlueprintLength : public RopeWorld, public testing::WithParamInterface<LengthCase> {};
 
@@ -44,8 +47,12 @@ TEST_P(RopeBlueprintLength, StraightPathMakesEvenlySpacedParticlesEndToEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rope, RopeBlueprintLength,
-                         testing::Values(LengthCase{2.0f, 10}, LengthCase{2.05f, 11}, LengthCase{0.5f, 3},
-                                         LengthCase{0.1f, 1}, LengthCase{0.0f, 1}));
+                         testing::Values(LengthCase{"WholeSpacings", 2.0f, 10},
+                                         LengthCase{"AHairOverRoundsUp", 2.05f, 11},
+                                         LengthCase{"HalfASpacingOverRoundsUp", 0.5f, 3},
+                                         LengthCase{"ShorterThanASpacingIsOneElement", 0.1f, 1},
+                                         LengthCase{"ZeroIsOneElement", 0.0f, 1}),
+                         gstest::CaseName{});
 
 TEST_F(RopeWorld, RopeBlueprintCurvedPathPlacesParticlesOnTheCurveByArcLength) {
     eng::RopeBlueprint bp;

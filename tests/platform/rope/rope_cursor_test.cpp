@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "common/case_name.h"
 #include "platform/rope/rope_test_world.h"
 
 namespace gstest {
@@ -28,11 +29,13 @@ void expectChain(const eng::RopeActor& r) {
 }
 
 struct LengthChange {
+    const char* name;
     bool direction;
     float cursorMu;
     float newLength;
     int activeAfter;  // of a rope of 1 unit (6 particles 0.2 apart) with 20 spares
 };
+void PrintTo(const LengthChange& c, std::ostream* os) { *os << c.name; }
 
 class RopeCursorLength : public RopeWorld, public testing::WithParamInterface<LengthChange> {};
 
@@ -59,10 +62,17 @@ TEST_P(RopeCursorLength, RestLengthBecomesTheAskedLengthUsingThePool) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rope, RopeCursorLength,
-    testing::Values(LengthChange{true, 0, 3.0f, 16}, LengthChange{true, 0, 1.05f, 7}, LengthChange{true, 0, 1.0f, 6},
-                    LengthChange{true, 0, 0.5f, 4}, LengthChange{true, 0, 0.05f, 2}, LengthChange{true, 0, -1, 2},
-                    LengthChange{false, 1, 2.3f, 13}, LengthChange{false, 1, 0.3f, 3},
-                    LengthChange{true, 0.5f, 2.0f, 11}, LengthChange{false, 0.5f, 0.5f, 4}));
+    testing::Values(LengthChange{"GrowAtTheStart", true, 0, 3.0f, 16},
+                    LengthChange{"GrowByAHairTakesAParticle", true, 0, 1.05f, 7},
+                    LengthChange{"SameLengthTakesNone", true, 0, 1.0f, 6},
+                    LengthChange{"ShrinkAtTheStart", true, 0, 0.5f, 4},
+                    LengthChange{"ShrinkBelowASpacingKeepsTwo", true, 0, 0.05f, 2},
+                    LengthChange{"NegativeLengthIsZero", true, 0, -1, 2},
+                    LengthChange{"GrowAtTheEndBackwards", false, 1, 2.3f, 13},
+                    LengthChange{"ShrinkAtTheEndBackwards", false, 1, 0.3f, 3},
+                    LengthChange{"GrowInTheMiddle", true, 0.5f, 2.0f, 11},
+                    LengthChange{"ShrinkInTheMiddleBackwards", false, 0.5f, 0.5f, 4}),
+    gstest::CaseName{});
 
 TEST_F(RopeWorld, RopeCursorLengtheningAndShorteningBackReturnsParticlesToThePool) {
     eng::RopeActor& r = rope(Vec3(0), Vec3(1, 0, 0), 20);

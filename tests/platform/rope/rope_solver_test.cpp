@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "common/case_name.h"
 #include "platform/rope/rope_test_world.h"
 
 namespace gstest {
@@ -121,6 +122,7 @@ struct PushCase {
     const char* name;
     Vec3 force, velocity;
 };
+void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
 
 class RopeTether : public RopeWorld, public testing::WithParamInterface<PushCase> {};
 
@@ -170,9 +172,10 @@ TEST_P(RopeTether, TautRopeHoldsTheBodyWithinItsLengthOfTheHook) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rope, RopeTether,
-                         testing::Values(PushCase{"force", Vec3(30, 0, 0), Vec3(0)},
-                                         PushCase{"diagonal force", Vec3(20, 0, -20), Vec3(0)},
-                                         PushCase{"controller velocity", Vec3(0), Vec3(2, 0, 0)}));
+                         testing::Values(PushCase{"Force", Vec3(30, 0, 0), Vec3(0)},
+                                         PushCase{"DiagonalForce", Vec3(20, 0, -20), Vec3(0)},
+                                         PushCase{"ControllerVelocity", Vec3(0), Vec3(2, 0, 0)}),
+                         gstest::CaseName{});
 
 }  // namespace
 }  // namespace gstest

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/case_name.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/data_error.h"
 
@@ -16,6 +17,7 @@ struct BadText {
     std::string text;
     const char* mustSay;
 };
+void PrintTo(const BadText& c, std::ostream* os) { *os << c.name; }
 
 class DataTextBad : public ::testing::TestWithParam<BadText> {};
 
@@ -34,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataTextBad,
                          ::testing::Values(BadText{"Broken", "{\"entities\": [", "not valid JSON"},
                                            BadText{"NumberOverflow", "1111111111E111111", "not valid JSON"},
                                            BadText{"TooDeep", std::string(5000, '['), "nested deeper"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         gstest::CaseName{});
 
 TEST(DataText, DeepButReasonableNestingAndBracketsInStringsParse) {
     EXPECT_NO_THROW(eng::parseDataText("a.json", std::string(100, '[') + std::string(100, ']')));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.h"
 #include "common/log_capture.h"
 #include "common/test_components.h"
 #include "platform/base/time.h"
@@ -77,6 +78,7 @@ eng::Task waitSeconds(float s, long long* resumedAt) {
 }
 
 struct SecondsCase {
+    const char* name;
     float frameTime;
     float seconds;
     float timeScale;
@@ -101,15 +103,17 @@ TEST_P(TaskSecondsTest, WaitsForGameTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TaskSeconds, TaskSecondsTest,
-                         testing::Values(SecondsCase{1.0f / 60.0f, 0.5f, 1, 30},
+                         testing::Values(SecondsCase{"HalfASecondAt60Fps", 1.0f / 60.0f, 0.5f, 1, 30},
                                          // frame times and waits that floats store a hair off
-                                         SecondsCase{0.02f, 0.5f, 1, 25}, SecondsCase{0.1f, 0.3f, 1, 3},
-                                         SecondsCase{0.02f, 60.0f, 1, 3000},
+                                         SecondsCase{"HalfASecondAt50Fps", 0.02f, 0.5f, 1, 25},
+                                         SecondsCase{"ThreeTenthsAt10Fps", 0.1f, 0.3f, 1, 3},
+                                         SecondsCase{"AMinuteAt50Fps", 0.02f, 60.0f, 1, 3000},
                                          // game time, not real time
-                                         SecondsCase{1.0f / 60.0f, 0.5f, 0.5f, 60},
-                                         SecondsCase{0.02f, 0.5f, 0, -1},
+                                         SecondsCase{"HalfTimeScaleTakesTwiceTheFrames", 1.0f / 60.0f, 0.5f, 0.5f, 60},
+                                         SecondsCase{"ZeroTimeScaleNeverEnds", 0.02f, 0.5f, 0, -1},
                                          // zero still waits for the next frame
-                                         SecondsCase{1.0f / 60.0f, 0, 1, 1}));
+                                         SecondsCase{"ZeroWaitsForTheNextFrame", 1.0f / 60.0f, 0, 1, 1}),
+                         gstest::CaseName{});
 
 eng::Task outerTask() {
     logLine("outer.begin");

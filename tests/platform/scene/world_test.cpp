@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.h"
 #include "common/test_components.h"
 #include "platform/base/time.h"
 #include "platform/scene/data_error.h"
@@ -471,6 +472,7 @@ TEST_F(WorldTest, FixedStepsFollowTheAccumulatorFrameByFrame) {
 }
 
 struct FixedCase {
+    const char* name;
     float frameTime;
     float timeScale;
     int frames;
@@ -493,12 +495,14 @@ TEST_P(WorldFixedStepTest, TotalStepsMatchScaledTime) {
     EXPECT_EQ(steps, c.steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(WorldFixedStep, WorldFixedStepTest,
-                         testing::Values(FixedCase{1.0f / 60.0f, 1, 600, 500},  // ten seconds
-                                         FixedCase{0.02f, 1, 10, 10}, FixedCase{0.01f, 1, 10, 5},
-                                         FixedCase{0.02f, 2, 10, 20}, FixedCase{0.02f, 0, 10, 0},
-                                         // a 1 s hitch runs the bounded steps, then the backlog is dropped
-                                         FixedCase{1.0f, 1, 1, World::kMaxFixedStepsPerFrame}));
+INSTANTIATE_TEST_SUITE_P(
+    WorldFixedStep, WorldFixedStepTest,
+    testing::Values(FixedCase{"TenSecondsAt60Fps", 1.0f / 60.0f, 1, 600, 500},
+                    FixedCase{"FramesOfOneStep", 0.02f, 1, 10, 10}, FixedCase{"FramesOfHalfAStep", 0.01f, 1, 10, 5},
+                    FixedCase{"DoubleTimeScale", 0.02f, 2, 10, 20}, FixedCase{"ZeroTimeScale", 0.02f, 0, 10, 0},
+                    // a 1 s hitch runs the bounded steps, then the backlog is dropped
+                    FixedCase{"OneSecondHitch", 1.0f, 1, 1, World::kMaxFixedStepsPerFrame}),
+    gstest::CaseName{});
 
 TEST_F(WorldTest, AfterALongFrameTheBacklogIsNotCaughtUp) {
     world.addSystem<StepSystem>();

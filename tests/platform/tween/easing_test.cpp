@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/case_name.h"
 #include "platform/scene/field_io.h"
 
 namespace gstest {
@@ -18,6 +19,7 @@ struct CurveCase {
     Ease ease;
     float at[4];  // at t = 0.15, 0.4, 0.6, 0.85
 };
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << eng::easeName(c.ease); }
 
 constexpr float kPoints[4] = {0.15f, 0.4f, 0.6f, 0.85f};
 
@@ -74,9 +76,11 @@ INSTANTIATE_TEST_SUITE_P(EaseCurves, EaseCurveTest, testing::ValuesIn(kCurves),
                          });
 
 struct ParamCase {
+    const char* name;
     Ease ease;
     float t, overshootOrAmplitude, period, expected;
 };
+void PrintTo(const ParamCase& c, std::ostream* os) { *os << c.name; }
 
 class EaseParamTest : public testing::TestWithParam<ParamCase> {};
 
@@ -87,19 +91,20 @@ TEST_P(EaseParamTest, MatchesPenner) {
 
 INSTANTIATE_TEST_SUITE_P(
     EaseParams, EaseParamTest,
-    testing::Values(ParamCase{Ease::OutElastic, 0.3f, 1.3f, 0.5f, 1.040096f},
-                    ParamCase{Ease::OutElastic, 0.7f, 1.3f, 0.5f, 1.010135f},
+    testing::Values(ParamCase{"OutElasticEarly", Ease::OutElastic, 0.3f, 1.3f, 0.5f, 1.040096f},
+                    ParamCase{"OutElasticLate", Ease::OutElastic, 0.7f, 1.3f, 0.5f, 1.010135f},
                     // an amplitude below 1 acts as 1
-                    ParamCase{Ease::InElastic, 0.6f, 0.5f, 0.25f, -0.05056356f},
-                    ParamCase{Ease::InElastic, 0.6f, 1.0f, 0.25f, -0.05056356f},
-                    ParamCase{Ease::InOutElastic, 0.37f, 2.0f, 0.2f, 0.1103654f},
-                    ParamCase{Ease::InOutElastic, 0.62f, 2.0f, 0.2f, 1.126777f},
-                    ParamCase{Ease::OutBack, 0.4f, 3.0f, 0.0f, 1.216f},
+                    ParamCase{"InElasticAmplitudeBelowOne", Ease::InElastic, 0.6f, 0.5f, 0.25f, -0.05056356f},
+                    ParamCase{"InElasticAmplitudeOne", Ease::InElastic, 0.6f, 1.0f, 0.25f, -0.05056356f},
+                    ParamCase{"InOutElasticFirstHalf", Ease::InOutElastic, 0.37f, 2.0f, 0.2f, 0.1103654f},
+                    ParamCase{"InOutElasticSecondHalf", Ease::InOutElastic, 0.62f, 2.0f, 0.2f, 1.126777f},
+                    ParamCase{"OutBackOvershoot3", Ease::OutBack, 0.4f, 3.0f, 0.0f, 1.216f},
                     // no overshoot makes Back a plain cubic
-                    ParamCase{Ease::InBack, 0.4f, 0.0f, 0.0f, 0.064f},
-                    ParamCase{Ease::InOutBack, 0.3f, 2.5f, 0.0f, -0.1665f},
+                    ParamCase{"InBackNoOvershoot", Ease::InBack, 0.4f, 0.0f, 0.0f, 0.064f},
+                    ParamCase{"InOutBackOvershoot2_5", Ease::InOutBack, 0.3f, 2.5f, 0.0f, -0.1665f},
                     // the parameters mean nothing to the other curves
-                    ParamCase{Ease::OutQuad, 0.4f, 9.0f, 0.1f, 0.64f}));
+                    ParamCase{"OutQuadIgnoresThem", Ease::OutQuad, 0.4f, 9.0f, 0.1f, 0.64f}),
+    gstest::CaseName{});
 
 TEST(EaseNames, EveryCurveRoundTripsAndOthersAreRefused) {
     for (int i = 0; i < eng::kEaseCount; ++i) {

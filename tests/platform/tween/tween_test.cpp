@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.h"
 #include "common/log_capture.h"
 #include "common/test_components.h"
 #include "platform/base/time.h"
@@ -120,11 +121,13 @@ TEST_F(TweenTest, DelayIsWaitedOnceAndTheStartIsReadWhenItEnds) {
 // ---- loops -----------------------------------------------------------------------
 
 struct LoopCase {
+    const char* name;
     LoopType type;
     int loops;
     float at6, at12, at18;  // value after that many runs (one loop is 9)
     bool activeAfter;
 };
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
 class TweenLoopTest : public TweenTest, public testing::WithParamInterface<LoopCase> {};
 
@@ -150,11 +153,13 @@ TEST_P(TweenLoopTest, PlaysEachLoopAsItsTypeSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TweenLoops, TweenLoopTest,
-                         testing::Values(LoopCase{LoopType::Restart, 2, 76.667f, 73.333f, 80, false},
+                         testing::Values(LoopCase{"RestartTwice", LoopType::Restart, 2, 76.667f, 73.333f, 80, false},
                                          // there and back: the swell of the backpack count
-                                         LoopCase{LoopType::Yoyo, 2, 76.667f, 76.667f, 70, false},
-                                         LoopCase{LoopType::Incremental, 2, 76.667f, 83.333f, 90, false},
-                                         LoopCase{LoopType::Yoyo, -1, 76.667f, 76.667f, 70, true}));
+                                         LoopCase{"YoyoTwice", LoopType::Yoyo, 2, 76.667f, 76.667f, 70, false},
+                                         LoopCase{"IncrementalTwice", LoopType::Incremental, 2, 76.667f, 83.333f, 90,
+                                                  false},
+                                         LoopCase{"YoyoForever", LoopType::Yoyo, -1, 76.667f, 76.667f, 70, true}),
+                         gstest::CaseName{});
 
 TEST_F(TweenTest, CompletingAnEndlessTweenEndsItsCurrentLoop) {
     Gauge& forth = gauge("Forth", 0);
@@ -243,9 +248,11 @@ TEST_F(TweenTest, ATweenThatHasRunCannotJoinASequence) {
 
 enum class KillBy { Handle, Target, Id };
 struct KillCase {
+    const char* name;
     KillBy by;
     bool complete;
 };
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 
 class TweenKillTest : public TweenTest, public testing::WithParamInterface<KillCase> {};
 
@@ -281,9 +288,13 @@ TEST_P(TweenKillTest, StopsWhereItIsOrJumpsToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TweenKills, TweenKillTest,
-                         testing::Values(KillCase{KillBy::Handle, false}, KillCase{KillBy::Handle, true},
-                                         KillCase{KillBy::Target, false}, KillCase{KillBy::Target, true},
-                                         KillCase{KillBy::Id, false}, KillCase{KillBy::Id, true}));
+                         testing::Values(KillCase{"ByHandle", KillBy::Handle, false},
+                                         KillCase{"ByHandleCompleting", KillBy::Handle, true},
+                                         KillCase{"ByTarget", KillBy::Target, false},
+                                         KillCase{"ByTargetCompleting", KillBy::Target, true},
+                                         KillCase{"ById", KillBy::Id, false},
+                                         KillCase{"ByIdCompleting", KillBy::Id, true}),
+                         gstest::CaseName{});
 
 TEST_F(TweenTest, KillingATweenOfASequenceKillsTheSequence) {
     Entity& panel = world.createEntity("Panel");
@@ -345,6 +356,16 @@ eng::Task waitsForTween(eng::TweenHandle t, long long* resumedAt) {
 }
 
 enum class Ending { Completes, Killed, KilledCompleting, TargetDestroyed };
+const char* endingName(Ending e) {
+    switch (e) {
+        case Ending::Completes: return "Completes";
+        case Ending::Killed: return "Killed";
+        case Ending::KilledCompleting: return "KilledCompleting";
+        case Ending::TargetDestroyed: return "TargetDestroyed";
+    }
+    return "Unnamed";
+}
+void PrintTo(Ending e, std::ostream* os) { *os << endingName(e); }
 
 class TweenWaitTest : public TweenTest, public testing::WithParamInterface<Ending> {};
 
@@ -367,7 +388,8 @@ TEST_P(TweenWaitTest, TaskResumesInTheFrameAfterTheTweenEnds) {
 
 INSTANTIATE_TEST_SUITE_P(TweenWaits, TweenWaitTest,
                          testing::Values(Ending::Completes, Ending::Killed, Ending::KilledCompleting,
-                                         Ending::TargetDestroyed));
+                                         Ending::TargetDestroyed),
+                         [](const auto& info) { return std::string(endingName(info.param)); });
 
 TEST_F(TweenTest, WaitingForAnEndedOrEmptyHandleDoesNotWait) {
     Quiet& owner = world.createEntity("Owner").addComponent<Quiet>();

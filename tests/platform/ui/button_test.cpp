@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/case_name.h"
 #include "platform/ui/text.h"
 #include "ui_fixture.h"
 
@@ -47,6 +48,7 @@ struct Gesture {
     Vec2 release;
     int clicks;
 };
+void PrintTo(const Gesture& c, std::ostream* os) { *os << c.name; }
 
 class ButtonGestures : public ButtonTest, public testing::WithParamInterface<Gesture> {};
 
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(ButtonGestures, ButtonGestures,
                                          Gesture{"SlideOff", {270, 480}, {}, {270, 600}, 0},
                                          Gesture{"OffAndBackOn", {270, 480}, {{270, 700}}, {270, 480}, 1},
                                          Gesture{"PressedElsewhere", {270, 600}, {}, {270, 480}, 0}),
-                         [](const testing::TestParamInfo<Gesture>& i) { return std::string(i.param.name); });
+                         gstest::CaseName{});
 
 TEST_F(ButtonTest, ANonInteractableButtonLooksDimmedAndSwallowsTheClick) {
     // A click handler behind the button, further up: it must not get the click.

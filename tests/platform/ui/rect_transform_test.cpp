@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/case_name.h"
 #include "ui_fixture.h"
 
 namespace gstest {
@@ -22,6 +23,7 @@ struct LayoutCase {
     // On a 1080×1920 screen (scale 1); at 540×960 everything halves.
     Vec2 screenMin, screenMax, pivotPoint;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class RectTransformLayout : public UiFixture, public testing::WithParamInterface<LayoutCase> {};
 
@@ -63,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {50, 40}, {1030, 160}, {540, 40}},
         LayoutCase{"OffCentrePivot", {.5f, .5f}, {.5f, .5f}, {0, 1}, {100, -100}, {300, 200},
                    {640, 660}, {940, 860}, {640, 860}}),
-    [](const testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
+    gstest::CaseName{});
 
 // ---- the canvas scale rule -----------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/case_name.h"
 #include "ui_fixture.h"
 
 namespace gstest {
@@ -23,6 +24,7 @@ struct PointCase {
     Vec2 local;  // relative to the pivot, in the element's units
     bool inside;
 };
+void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
 
 class RectTransformUtilityPoints : public UiFixture, public testing::WithParamInterface<PointCase> {};
 
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         PointCase{"TiltedBackSixtyDegrees", 1080, 1920, {.5f, .5f}, {60, 0, 0}, 1, {540, 980}, true, {0, 40}, true},
         PointCase{"SeenEdgeOn", 1080, 1920, {.5f, .5f}, {90, 0, 0}, 1, {540, 960}, false, {}, false},
         PointCase{"ZeroScale", 1080, 1920, {.5f, .5f}, {0, 0, 0}, 0, {540, 960}, false, {}, false}),
-    [](const testing::TestParamInfo<PointCase>& i) { return std::string(i.param.name); });
+    gstest::CaseName{});
 
 }  // namespace
 }  // namespace gstest

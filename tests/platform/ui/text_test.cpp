@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.h"
 #include "common/log_capture.h"
 #include "platform/ui/font.h"
 #include "platform/ui/rich_text.h"
@@ -30,6 +31,7 @@ struct RichCase {
     std::u32string chars;
     std::vector<float> sizes;  // one per character; the base size is 10
 };
+void PrintTo(const RichCase& c, std::ostream* os) { *os << c.name; }
 
 class TextRichParsing : public testing::TestWithParam<RichCase> {};
 
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         RichCase{"Utf8", "\xC3\xA9\xE2\x80\xA6", true, U"\u00E9\u2026", {10, 10}},
         RichCase{"BrokenUtf8BecomesReplacement", "a\xC3", true, U"a\uFFFD", {10, 10}},
         RichCase{"OverlongUtf8BecomesReplacement", "\xC0\xAF", true, U"\uFFFD", {10}}),
-    [](const testing::TestParamInfo<RichCase>& i) { return std::string(i.param.name); });
+    gstest::CaseName{});
 
 TEST(TextRichParsingDepth, TagsNestedTooDeepAreShownLiterally) {
     std::string text;

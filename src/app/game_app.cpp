@@ -42,17 +42,17 @@ std::string sceneFile(const Options& o) { return "scenes/" + (o.scene.empty() ? 
 
 // One run of the frame loop: the world, the backend when there is one, and
 // what the command line asked to write after each frame.
-class FrameLoop {
+class FrameLoop final : private eng::InputSource::PauseListener {
 public:
-    FrameLoop(const Options& o, eng::World& world, eng::AppBackend* backend, eng::InputScript& script)
-        : o_(o), world_(world), backend_(backend), script_(script) {}
+    FrameLoop(const Options& o, eng::World& world, eng::AppBackend* backend, eng::InputSource* input)
+        : o_(o), world_(world), backend_(backend), input_(input) {}
 
     // Runs until --frames (headless, or a window given --frames) or until the
     // window is closed. Returns the exit code.
     int run() {
         if (backend_ && !o_.headless) return runWindowed();
         for (long long frame = 0; frame < o_.frames; ++frame) {
-            feedScript(frame);
+            feedInput(frame);
             if (!step(frame, kHeadlessFrameTime)) break;
         }
         return code_;
@@ -76,7 +76,7 @@ private:
                 dt = kHeadlessFrameTime;
                 continue;
             }
-            feedScript(frame);
+            feedInput(frame);
             if (!step(frame, dt)) break;
             ++frame;
             const Clock::time_point now = Clock::now();
@@ -86,9 +86,10 @@ private:
         return code_;
     }
 
-    void feedScript(long long frame) {
-        script_.feed(frame, [this](bool paused) { world_.sendApplicationPause(paused); });
+    void feedInput(long long frame) {
+        if (input_) input_->feed(frame, *this);
     }
+    void applicationPause(bool paused) override { world_.sendApplicationPause(paused); }
 
     // One frame and what follows it; false when the run must stop.
     bool step(long long frame, float dt) {
@@ -129,7 +130,7 @@ private:
     const Options& o_;
     eng::World& world_;
     eng::AppBackend* backend_;
-    eng::InputScript& script_;
+    eng::InputSource* input_;
     std::vector<uint8_t> pixels_;
     int code_ = kExitOk;
 };
@@ -157,10 +158,14 @@ int runGame(const Options& o) {
         fail("--data-dir: " + error);
         return kExitIoError;
     }
-    eng::InputScript script;
-    if (!o.script.empty() && !script.load(o.script, error)) {
-        fail("--script: " + error);
-        return kExitUsage;
+    std::unique_ptr<eng::InputSource> input;
+    if (!o.script.empty()) {
+        auto script = std::make_unique<eng::InputScript>();
+        if (!script->load(o.script, error)) {
+            fail("--script: " + error);
+            return kExitUsage;
+        }
+        input = std::move(script);
     }
     if (o.headless)
         for (const FrameFile& s : o.screenshots)
@@ -215,7 +220,7 @@ int runGame(const Options& o) {
             return kExitDataError;
         }
         eng::Application::isPlaying = true;
-        code = FrameLoop(o, world, backend.get(), script).run();
+        code = FrameLoop(o, world, backend.get(), input.get()).run();
         // Quitting: destruction hooks run, so the store saves. GL objects go
         // with the world, while the context still exists.
         world.shutdown();

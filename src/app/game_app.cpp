@@ -44,8 +44,9 @@ std::string sceneFile(const Options& o) { return "scenes/" + (o.scene.empty() ? 
 // what the command line asked to write after each frame.
 class FrameLoop final : private eng::InputSource::PauseListener {
 public:
-    FrameLoop(const Options& o, eng::World& world, eng::AppBackend* backend, eng::InputSource* input)
-        : o_(o), world_(world), backend_(backend), input_(input) {}
+    FrameLoop(const Options& o, eng::World& world, eng::AppBackend* backend, eng::GlRenderer* renderer,
+              eng::InputSource* input)
+        : o_(o), world_(world), backend_(backend), renderer_(renderer), input_(input) {}
 
     // Runs until --frames (headless, or a window given --frames) or until the
     // window is closed. Returns the exit code.
@@ -120,7 +121,7 @@ private:
 
     bool writeScreenshot(const std::string& file, std::string& error) {
         int w = 0, h = 0;
-        if (!backend_ || !backend_->readPixels(w, h, pixels_)) {
+        if (!renderer_ || !renderer_->readPixels(w, h, pixels_)) {
             error = "cannot read the frame's pixels for \"" + file + "\"";
             return false;
         }
@@ -130,6 +131,7 @@ private:
     const Options& o_;
     eng::World& world_;
     eng::AppBackend* backend_;
+    eng::GlRenderer* renderer_;
     eng::InputSource* input_;
     std::vector<uint8_t> pixels_;
     int code_ = kExitOk;
@@ -202,12 +204,14 @@ int runGame(const Options& o) {
     {
         eng::World world;
         world.debugDraw = o.debugDraw;
+        eng::GlRenderer* renderer = nullptr;
         if (backend) {
             // The interface system fills the draw list in the render step and
             // the renderer draws it in the same step, so it goes first. Both go
             // before the scene, whose renderers join in their creation hooks.
             eng::Ui::ensure(world);
-            if (!world.addSystem<eng::GlRenderer>(world).ok()) {
+            renderer = &world.addSystem<eng::GlRenderer>(world);
+            if (!renderer->ok()) {
                 fail("the renderer could not be set up (see the error above)");
                 return kExitGraphicsError;
             }
@@ -220,7 +224,7 @@ int runGame(const Options& o) {
             return kExitDataError;
         }
         eng::Application::isPlaying = true;
-        code = FrameLoop(o, world, backend.get(), input.get()).run();
+        code = FrameLoop(o, world, backend.get(), renderer, input.get()).run();
         // Quitting: destruction hooks run, so the store saves. GL objects go
         // with the world, while the context still exists.
         world.shutdown();

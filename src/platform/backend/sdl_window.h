@@ -27,7 +27,6 @@ public:
     void pollEvents(BackendEvents& events) override;
     void waitEvents(double seconds) override;
     void swap() override;
-    bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
     void shutdown() override;
 
 private:

@@ -212,10 +212,6 @@ void SdlWindow::pollEvents(BackendEvents& ev) {
     }
 }
 
-void SdlWindow::waitEvents(double seconds) {
-    SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000.0)));
-}
-
 // ---- [SECTION] touch -------------------------------------------------------------------
 
 // The first finger down drives the pointer until it lifts; later fingers are

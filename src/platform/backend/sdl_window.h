@@ -25,7 +25,6 @@ public:
 
     bool init(const BackendConfig& config, std::string& error) override;
     void pollEvents(BackendEvents& events) override;
-    void waitEvents(double seconds) override;
     void swap() override;
     void shutdown() override;
 

@@ -1,9 +1,9 @@
 #pragma once
 // The game as the executable runs it. GameApp owns everything a run needs (the
 // backend, the world with its renderer, the input source, the frame loop), so
-// that a driver can keep it alive between calls: the desktop's loop below, or
-// later a browser's animation-frame callback, where nothing on main()'s stack
-// survives.
+// that a driver can keep it alive between calls: the desktop's loop (runGame),
+// or later a browser's animation-frame callback, where nothing on main()'s
+// stack survives.
 //
 //   start()  sets up paths, the log, the data directory and the input script,
 //            opens the window (or the offscreen surface of a headless run that
@@ -20,7 +20,6 @@
 
 namespace eng {
 class AppBackend;
-class InputSource;
 class World;
 }  // namespace eng
 

@@ -121,8 +121,7 @@ struct Scene {
 };
 
 void run(benchmark::State& state, bool readBack) {
-    eng::AppBackend* b = backend();
-    if (!b) {
+    if (!backend()) {
         state.SkipWithError("no offscreen GL context");
         return;
     }
@@ -131,14 +130,14 @@ void run(benchmark::State& state, bool readBack) {
     int w = 0, h = 0;
     for (int i = 0; i < 10; ++i) {
         scene.world.runFrame(kFrame);
-        b->readPixels(w, h, pixels);
+        scene.renderer->readPixels(w, h, pixels);
     }
     alloc_counter::start();
     long long frames = 0;
     for (auto _ : state) {
         scene.world.runFrame(kFrame);
         if (readBack)
-            b->readPixels(w, h, pixels);
+            scene.renderer->readPixels(w, h, pixels);
         else
             scene.renderer->finish();
         ++frames;

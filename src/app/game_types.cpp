@@ -38,7 +38,7 @@ void registerGameTypes() {
     r.addComponent<GameAnalyticsManager>("GameAnalyticsManager");
     r.addComponent<LevelCompleted>("LevelCompleted");
     r.addComponent<Ghost>("Ghost");
-    // The player controller forwards the first touch to these by name.
+    // The stick's pointer operations can also be called by name, with a pointer event.
     r.addComponent<VirtualJoystick>("VirtualJoystick")
         .invocable<static_cast<void (VirtualJoystick::*)(eng::PointerEventData*)>(&VirtualJoystick::OnPointerDown)>(
             "OnPointerDown")

@@ -15,8 +15,6 @@
 #include "platform/scene/entity.h"
 #include "platform/scene/type_registry.h"
 #include "platform/scene/world.h"
-#include "platform/ui/event_system.h"
-#include "platform/ui/pointer_event_data.h"
 #include "player/rope_new.h"
 
 namespace gs {
@@ -88,23 +86,6 @@ void PlayerController::LogRestLength() {
 }
 
 void PlayerController::Update() {
-    if (!firstInput) {
-        // Until the first release the joystick hears the pointer from us: the
-        // press that starts the level lands before the interface would see it.
-        eng::PointerEventData ev;
-        ev.position = eng::Input::mousePosition();
-        VirtualJoystick* j = joystick.get();
-        if (eng::Input::GetMouseButtonDown(0)) {
-            GameEvents::InvokeLevelStartedEvent();
-            if (j) eng::invoke(*j, "OnPointerDown", &ev);
-        } else if (eng::Input::GetMouseButton(0)) {
-            if (j) eng::invoke(*j, "OnDrag", &ev);
-        } else if (eng::Input::GetMouseButtonUp(0)) {
-            if (j) eng::invoke(*j, "OnPointerUp", &ev);
-            firstInput = true;
-        }
-    }
-
     if (controllerEnabled) {
         eng::RopeActor* r = rope.get();
         if (eng::Input::GetKey(eng::KeyCode::W) && r) {
@@ -142,6 +123,18 @@ void PlayerController::FixedUpdate() {
 }
 
 void PlayerController::OnMovement(JoystickAction action) {
+    // The first touch of a level is the first touch the stick takes, as the
+    // interface routes it, so a press that a button above the stick takes is
+    // none. Reading the pointer here and forwarding it to the stick by name
+    // was rejected: the interface delivers the same touch, and the stick would
+    // hear it twice. Its first release ends it, even in the press's own frame
+    // (a tap), so the next touch does not start the level again.
+    if (!firstInput) {
+        if (action.Started)
+            GameEvents::InvokeLevelStartedEvent();
+        else if (action.Canceled)
+            firstInput = true;
+    }
     if (Fsm* f = fsm.get()) {
         if (action.Started)
             f->SetState(Fsm::CharacterState::Walk);

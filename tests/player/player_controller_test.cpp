@@ -1,12 +1,15 @@
 // The player controller on scene 0 with its real joystick, rope, level and
 // store: the movement step, animation states, level events, purchases, the
-// development keys and the first-touch forwarding.
+// development keys and the first touch, which reaches the stick only through
+// the interface and starts the level once.
 #include "player/player_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/case_name.h"
 #include "common/scene_fixture.h"
@@ -18,6 +21,10 @@
 #include "platform/input/input.h"
 #include "platform/physics/motion_math.h"
 #include "platform/scene/entity.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 
 namespace {
@@ -251,6 +258,117 @@ TEST_F(PlayerControllerTest, FirstTouchStartsTheLevelOnceAndShowsTheJoystick) {
     eng::Input::pointerUp();
     step();
     EXPECT_EQ(log.count("Evento: level started 0"), 1) << "later presses raise nothing here";
+}
+
+// ---- one touch, one path to the stick ----------------------------------------------
+
+int levelStarts = 0;
+void countLevelStart(int) { ++levelStarts; }
+int clicks = 0;
+void countClick() { ++clicks; }
+
+// Scene 0 with a log of what the stick raised and of level starts. The
+// joystick's touch area is the whole screen.
+class FirstTouch : public PlayerControllerTest {
+protected:
+    void SetUp() override {
+        PlayerControllerTest::SetUp();
+        levelStarts = 0;
+        gs::GameEvents::OnLevelStarted.add<&countLevelStart>();
+        gs::VirtualJoystick& j = *pc->joystick;
+        j.OnStarted.add<&FirstTouch::started>(this);
+        j.OnPerformed.add<&FirstTouch::performed>(this);
+        j.OnCanceled.add<&FirstTouch::canceled>(this);
+    }
+    void TearDown() override {
+        if (gs::VirtualJoystick* j = pc ? pc->joystick.get() : nullptr) {
+            j->OnStarted.remove<&FirstTouch::started>(this);
+            j->OnPerformed.remove<&FirstTouch::performed>(this);
+            j->OnCanceled.remove<&FirstTouch::canceled>(this);
+        }
+        gs::GameEvents::OnLevelStarted.remove<&countLevelStart>();
+        PlayerControllerTest::TearDown();
+    }
+    void started(gs::JoystickAction) { stick.push_back("started"); }
+    void performed(gs::JoystickAction) { stick.push_back("performed"); }
+    void canceled(gs::JoystickAction) { stick.push_back("canceled"); }
+
+    // Runs one frame and answers what the stick raised in it.
+    std::vector<std::string> frame() {
+        stick.clear();
+        step();
+        return stick;
+    }
+    int analyticsStarts() const {
+        std::ifstream in(data.file("analytics.jsonl"));
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find("\"event\":\"start\"") != std::string::npos;
+        return n;
+    }
+
+    std::vector<std::string> stick;
+};
+
+using Raised = std::vector<std::string>;
+
+TEST_F(FirstTouch, EveryTouchReachesTheStickOnceInEachPhase) {
+    for (int touch = 0; touch < 2; ++touch) {
+        SCOPED_TRACE(touch == 0 ? "the first touch" : "a later touch");
+        eng::Input::pointerDown({270, 300});
+        EXPECT_EQ(frame(), Raised{"started"});
+        eng::Input::pointerMove({400, 300});
+        EXPECT_EQ(frame(), Raised{"performed"});
+        EXPECT_EQ(frame(), Raised{}) << "a finger held still moves nothing";
+        eng::Input::pointerUp();
+        EXPECT_EQ(frame(), Raised{"canceled"});
+    }
+    EXPECT_EQ(levelStarts, 1);
+}
+
+TEST_F(FirstTouch, ATapWithinOneFrameEndsTheFirstTouchSoTheLevelStartsOnce) {
+    eng::Input::pointerDown({270, 300});
+    eng::Input::pointerUp();
+    EXPECT_EQ(frame(), (Raised{"started", "canceled"}));
+    EXPECT_TRUE(pc->firstInput);
+    EXPECT_TRUE(pc->controllerEnabled);
+
+    step(5);
+    eng::Input::pointerDown({200, 500});
+    frame();
+    eng::Input::pointerUp();
+    frame();
+    EXPECT_EQ(levelStarts, 1);
+    EXPECT_EQ(log.count("Evento: level started 0"), 1);
+    EXPECT_EQ(analyticsStarts(), 1) << "one level, one start in the outbox";
+}
+
+TEST_F(FirstTouch, APressAButtonTakesReachesNeitherTheStickNorTheFirstTouch) {
+    // A canvas above the joystick's, with a button 100 px square at the screen's centre.
+    eng::Entity& hud = world->createEntity("Hud");
+    hud.addComponent<eng::Canvas>().sortingOrder = 1;
+    hud.addComponent<eng::GraphicRaycaster>();
+    eng::Entity& b = world->createEntity("Button");
+    b.setParent(&hud, false);
+    eng::RectTransform& rect = b.addComponent<eng::RectTransform>();
+    rect.setSizeDelta({200, 200});
+    b.addComponent<eng::Image>();
+    eng::Button& button = b.addComponent<eng::Button>();
+    clicks = 0;
+    button.onClick.add<&countClick>();
+    step();
+
+    eng::Input::pointerDown({270, 480});
+    EXPECT_EQ(frame(), Raised{});
+    eng::Input::pointerUp();
+    EXPECT_EQ(frame(), Raised{});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(levelStarts, 0);
+    EXPECT_FALSE(pc->firstInput);
+
+    eng::Input::pointerDown({270, 200});
+    EXPECT_EQ(frame(), Raised{"started"}) << "a press beside the button is the first touch";
+    EXPECT_EQ(levelStarts, 1);
+    button.onClick.remove<&countClick>();
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #pragma once
 // The seam between the game loop and the machine it runs on: one window (or an
 // offscreen surface) with its GL context, the events that feed Input, the
-// application's pause and resume, presenting a frame and reading its pixels.
-// The desktop has an SDL2 backend (sdl_window.h); a browser backend will
-// implement the same short list later. Nothing here names a library type.
-#include <cstdint>
+// application's pause and resume, and presenting a frame. Drawing and reading
+// pixels back are the renderer's (GlRenderer). The desktop has an SDL2 backend
+// (sdl_window.h); a browser backend will implement the same short list later.
+// Nothing here names a library type.
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace eng {
 
@@ -35,6 +34,9 @@ struct BackendEvents {
     void notePause(bool paused);
 };
 
+// No call waits for anything to happen: a browser gives the program one callback
+// per animation frame and never lets it block, so idling while paused is the
+// frame loop's business (its tick answers Paused), not the backend's.
 class AppBackend {
 public:
     virtual ~AppBackend() = default;
@@ -46,13 +48,10 @@ public:
     // Feeds pointer, touch and key events to Input (call before Input::beginFrame)
     // and reports the rest in `events` (which it resets first).
     virtual void pollEvents(BackendEvents& events) = 0;
-    // Sleeps until an event arrives or `seconds` pass (a paused app idles here).
-    virtual void waitEvents(double seconds) = 0;
-    // Presents the frame drawn since the last swap; paces to about 60 frames a
-    // second where the display gives no vertical sync.
+    // Presents the frame drawn since the last swap. The desktop paces to about
+    // 60 frames a second where the display gives no vertical sync; a browser
+    // presents when the callback returns and paces the callbacks itself.
     virtual void swap() = 0;
-    // The drawn frame's pixels as RGBA8, top row first. Call before swap().
-    virtual bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) = 0;
     // Destroys the context and the window; GL objects must be gone by then.
     virtual void shutdown() = 0;
 };

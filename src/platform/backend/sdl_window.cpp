@@ -19,7 +19,7 @@ namespace eng {
 // [SECTION] start and stop
 // [SECTION] events
 // [SECTION] touch
-// [SECTION] presenting and pixels
+// [SECTION] presenting
 // [SECTION] key names
 
 namespace {
@@ -212,10 +212,6 @@ void SdlWindow::pollEvents(BackendEvents& ev) {
     }
 }
 
-void SdlWindow::waitEvents(double seconds) {
-    SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000.0)));
-}
-
 // ---- [SECTION] touch -------------------------------------------------------------------
 
 // The first finger down drives the pointer until it lifts; later fingers are
@@ -253,7 +249,7 @@ void SdlWindow::fingerUp(int64_t id) {
     }
 }
 
-// ---- [SECTION] presenting and pixels ----------------------------------------------------
+// ---- [SECTION] presenting --------------------------------------------------------------
 
 void SdlWindow::swap() {
     if (!window_) return;
@@ -264,26 +260,6 @@ void SdlWindow::swap() {
     const uint64_t spent = now - lastSwapTicks_;
     if (spent < kPacedFrameMs) SDL_Delay(static_cast<Uint32>(kPacedFrameMs - spent));
     lastSwapTicks_ = SDL_GetTicks64();
-}
-
-bool SdlWindow::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
-    if (!context_) return false;
-    width = Screen::width;
-    height = Screen::height;
-    const size_t row = static_cast<size_t>(width) * 4;
-    rgba.resize(row * static_cast<size_t>(height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    if (glGetError() != GL_NO_ERROR) return false;
-    // What the screen shows is opaque, whatever the surface kept in alpha.
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    // GL reads the bottom row first; images start at the top.
-    for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)),
-                         rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y + 1)),
-                         rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(height - 1 - y)));
-    return true;
 }
 
 // ---- [SECTION] key names -------------------------------------------------------------------

@@ -25,9 +25,7 @@ public:
 
     bool init(const BackendConfig& config, std::string& error) override;
     void pollEvents(BackendEvents& events) override;
-    void waitEvents(double seconds) override;
     void swap() override;
-    bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
     void shutdown() override;
 
 private:

@@ -100,15 +100,18 @@ bool InputScript::load(const std::string& path, std::string& error) {
     return parse(buf.str(), path, error);
 }
 
-void InputScript::apply(const ScriptCommand& c) {
-    switch (c.kind) {
-        case ScriptCommand::Kind::PointerDown: Input::pointerDown(c.position); break;
-        case ScriptCommand::Kind::PointerMove: Input::pointerMove(c.position); break;
-        case ScriptCommand::Kind::PointerUp: Input::pointerUp(); break;
-        case ScriptCommand::Kind::KeyDown: Input::keyDown(c.key); break;
-        case ScriptCommand::Kind::KeyUp: Input::keyUp(c.key); break;
-        case ScriptCommand::Kind::Pause:
-        case ScriptCommand::Kind::Resume: break;
+void InputScript::feed(long long frame, PauseListener& pause) {
+    while (next_ < commands_.size() && commands_[next_].frame <= frame) {
+        const ScriptCommand& c = commands_[next_++];
+        switch (c.kind) {
+            case ScriptCommand::Kind::PointerDown: Input::pointerDown(c.position); break;
+            case ScriptCommand::Kind::PointerMove: Input::pointerMove(c.position); break;
+            case ScriptCommand::Kind::PointerUp: Input::pointerUp(); break;
+            case ScriptCommand::Kind::KeyDown: Input::keyDown(c.key); break;
+            case ScriptCommand::Kind::KeyUp: Input::keyUp(c.key); break;
+            case ScriptCommand::Kind::Pause: pause.applicationPause(true); break;
+            case ScriptCommand::Kind::Resume: pause.applicationPause(false); break;
+        }
     }
 }
 

@@ -1,14 +1,17 @@
 #pragma once
-// Input scripts for headless runs: one command a line, in frame order.
+// The input script of a scripted run (--script), one command a line, in frame
+// order:
 //   at F pointer down X Y | at F pointer move X Y | at F pointer up
 //   at F key down K | at F key up K | at F pause | at F resume
 // F is the 0-based frame the command applies to (fed before that frame's
 // input step); X, Y are screen pixels with the origin bottom-left; '#' starts
-// a comment.
+// a comment. It is an InputSource: the frame loop feeds it frame by frame,
+// headless or in a window.
 #include <string>
 #include <vector>
 
 #include "platform/input/input.h"
+#include "platform/input/input_source.h"
 
 namespace eng {
 
@@ -21,29 +24,19 @@ struct ScriptCommand {
     int line = 0;
 };
 
-class InputScript {
+class InputScript final : public InputSource {
 public:
     // Parses the text; false with `error` naming the file and line on a bad line.
     bool parse(const std::string& text, const std::string& fileName, std::string& error);
     bool load(const std::string& path, std::string& error);
 
-    // Feeds the commands of `frame` (and any earlier ones not yet fed) to Input
-    // in file order; pause and resume go to `onPause(paused)` in that order too,
-    // so a pause and a resume on one frame both reach the world.
-    template <class OnPause>
-    void feed(long long frame, OnPause&& onPause) {
-        while (next_ < commands_.size() && commands_[next_].frame <= frame) {
-            const ScriptCommand& c = commands_[next_++];
-            if (c.kind == ScriptCommand::Kind::Pause || c.kind == ScriptCommand::Kind::Resume)
-                onPause(c.kind == ScriptCommand::Kind::Pause);
-            else
-                apply(c);
-        }
-    }
+    // Feeds the commands of `frame`, and any earlier ones not yet fed, in file
+    // order: pointer and key commands to Input, pause and resume to `pause`, so
+    // a pause and a resume on one frame both arrive, in their order.
+    void feed(long long frame, PauseListener& pause) override;
     const std::vector<ScriptCommand>& commands() const { return commands_; }
 
 private:
-    static void apply(const ScriptCommand& c);
     std::vector<ScriptCommand> commands_;
     size_t next_ = 0;
 };

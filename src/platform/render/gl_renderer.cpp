@@ -32,7 +32,7 @@ namespace eng {
 // [SECTION] shaders
 // [SECTION] set-up and registration
 // [SECTION] meshes on the GPU
-// [SECTION] frame
+// [SECTION] frame (and reading it back)
 // [SECTION] meshes
 // [SECTION] blob shadows
 // [SECTION] lines
@@ -326,6 +326,25 @@ void GlRenderer::render() {
             Debug::LogError("renderer: GL error " + std::to_string(e) + " in a frame");
         }
     }
+}
+
+bool GlRenderer::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    width = Screen::width;
+    height = Screen::height;
+    const size_t row = static_cast<size_t>(width) * 4;
+    rgba.resize(row * static_cast<size_t>(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // What the screen shows is opaque, whatever the surface kept in alpha.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    // GL reads the bottom row first; images start at the top.
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y + 1)),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(height - 1 - y)));
+    return true;
 }
 
 // ---- [SECTION] meshes ----------------------------------------------------------------------

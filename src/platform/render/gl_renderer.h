@@ -18,8 +18,11 @@
 // calls; its components work all the same.
 //
 // The renderer needs the GL context of AppBackend::init current for its whole
-// life. GL stays out of this header.
+// life. It owns every GL call, reading the frame back included; the backend
+// only makes the context and presents. GL stays out of this header.
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/scene/world.h"
 
@@ -47,6 +50,12 @@ public:
     void add(MeshRenderer& r);
     void add(LineRenderer& r);
     void add(Light& l);
+
+    // The frame the last render() drew, as RGBA8 rows from the top, opaque
+    // (alpha 255 whatever the surface keeps), Screen::width x Screen::height.
+    // Call between the render step and AppBackend::swap(): presenting leaves
+    // the back buffer undefined. False when GL reports an error.
+    bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba);
 
     // Waits until the GPU has drawn everything asked so far (benchmarks).
     void finish();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ using eng::Input;
 using eng::InputScript;
 using eng::KeyCode;
 using Kind = eng::ScriptCommand::Kind;
+
+// The pause and resume notices a source raised, in order.
+struct PauseLog final : eng::InputSource::PauseListener {
+    std::vector<bool> notices;
+    void applicationPause(bool paused) override { notices.push_back(paused); }
+};
 
 TEST(InputScriptTest, ParsesEveryCommandWithCommentsBlankLinesAndLineNumbers) {
     const std::string text =
@@ -135,8 +142,10 @@ std::vector<FrameState> play(const std::string& text, int frames) {
     EXPECT_TRUE(script.parse(text, "play.txt", error)) << error;
     std::vector<FrameState> out;
     for (long long f = 0; f < frames; ++f) {
-        bool pause = false, resume = false;
-        script.feed(f, [&](bool paused) { (paused ? pause : resume) = true; });
+        PauseLog log;
+        script.feed(f, log);
+        const bool pause = std::find(log.notices.begin(), log.notices.end(), true) != log.notices.end();
+        const bool resume = std::find(log.notices.begin(), log.notices.end(), false) != log.notices.end();
         Input::beginFrame();
         out.push_back({Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0),
                        Input::mousePosition(), Input::GetKeyDown(KeyCode::W), Input::GetKey(KeyCode::W),
@@ -189,15 +198,14 @@ TEST(InputScriptTest, FeedingALaterFrameCatchesUpOnSkippedCommands) {
     InputScript script;
     std::string error;
     ASSERT_TRUE(script.parse("at 1 pointer down 5 5\nat 2 pointer move 6 6\nat 3 pause\n", "skip.txt", error));
-    std::vector<bool> pauses;
-    auto record = [&](bool paused) { pauses.push_back(paused); };
-    script.feed(3, record);
+    PauseLog pauses;
+    script.feed(3, pauses);
     Input::beginFrame();
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_EQ(Input::mousePosition(), eng::Vec2(6, 6));
-    EXPECT_EQ(pauses, std::vector<bool>{true});
-    script.feed(4, record);  // nothing left to feed
-    EXPECT_EQ(pauses, std::vector<bool>{true});
+    EXPECT_EQ(pauses.notices, std::vector<bool>{true});
+    script.feed(4, pauses);  // nothing left to feed
+    EXPECT_EQ(pauses.notices, std::vector<bool>{true});
     Input::reset();
 }
 
@@ -206,9 +214,9 @@ TEST(InputScriptTest, PauseAndResumeOnOneFrameBothArriveInOrder) {
     InputScript script;
     std::string error;
     ASSERT_TRUE(script.parse("at 2 pause\nat 2 resume\n", "both.txt", error));
-    std::vector<bool> pauses;
-    script.feed(2, [&](bool paused) { pauses.push_back(paused); });
-    EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+    PauseLog pauses;
+    script.feed(2, pauses);
+    EXPECT_EQ(pauses.notices, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ protected:
     void draw() {
         world->runFrame(1.0f / 60.0f);
         int w = 0, h = 0;
-        ASSERT_TRUE(backend_->readPixels(w, h, pixels_));
+        ASSERT_TRUE(renderer->readPixels(w, h, pixels_));
         ASSERT_EQ(w, kSize);
         ASSERT_EQ(h, kSize);
     }

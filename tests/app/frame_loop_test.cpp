@@ -1,0 +1,161 @@
+// The frame loop one tick at a time, with a backend and an input source that
+// stand in for a window and a script: what runs in a tick, what a paused
+// window skips, and when the run is over.
+#include "app/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game_app.h"
+#include "common/temp_dir.h"
+#include "platform/backend/app_backend.h"
+#include "platform/input/input.h"
+#include "platform/scene/component.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
+
+namespace {
+
+using gs::TickResult;
+
+// A window whose polls report what the test lined up, one entry per poll.
+class FakeWindow final : public eng::AppBackend {
+public:
+    std::vector<eng::BackendEvents> polls;
+    size_t polled = 0;
+    int swaps = 0;
+
+    bool init(const eng::BackendConfig&, std::string&) override { return true; }
+    void pollEvents(eng::BackendEvents& ev) override {
+        ev = polled < polls.size() ? polls[polled] : eng::BackendEvents{};
+        ++polled;
+    }
+    void swap() override { ++swaps; }
+    void shutdown() override {}
+
+    static eng::BackendEvents pause(bool paused) {
+        eng::BackendEvents ev;
+        ev.notePause(paused);
+        return ev;
+    }
+    static eng::BackendEvents quit() {
+        eng::BackendEvents ev;
+        ev.quit = true;
+        return ev;
+    }
+};
+
+// Presses the pointer on one frame and pauses on another, noting every frame it is fed.
+class FakeSource final : public eng::InputSource {
+public:
+    std::vector<long long> fed;
+    long long pressAt = -1;
+    long long pauseAt = -1;
+
+    void feed(long long frame, PauseListener& pause) override {
+        fed.push_back(frame);
+        if (frame == pressAt) eng::Input::pointerDown({10, 10});
+        if (frame == pauseAt) pause.applicationPause(true);
+    }
+};
+
+// What the world's frames saw.
+class FrameProbe : public eng::Component {
+public:
+    static inline std::vector<std::string> log;
+    void Update() override { log.push_back(eng::Input::GetMouseButtonDown(0) ? "frame+press" : "frame"); }
+    void OnApplicationPause(bool paused) override { log.push_back(paused ? "pause" : "resume"); }
+};
+
+class FrameLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Input::reset();
+        FrameProbe::log.clear();
+        world.createEntity("Probe").addComponent<FrameProbe>();
+    }
+    void TearDown() override { eng::Input::reset(); }
+
+    std::vector<TickResult> tickUntilFinished(gs::FrameLoop& loop, int limit = 20) {
+        std::vector<TickResult> seen;
+        while (static_cast<int>(seen.size()) < limit) {
+            seen.push_back(loop.tick());
+            if (seen.back() == TickResult::Finished) break;
+        }
+        return seen;
+    }
+
+    gs::Options options;
+    eng::World world;
+    FakeSource source;
+};
+
+TEST_F(FrameLoopTest, HeadlessRunFeedsTheSourceBeforeEachFrameAndEndsAfterItsFrames) {
+    options.headless = true;
+    options.frames = 3;
+    source.pressAt = 1;
+    gs::FrameLoop loop(options, world, nullptr, nullptr, &source);
+
+    EXPECT_EQ(tickUntilFinished(loop), (std::vector{TickResult::Ran, TickResult::Ran, TickResult::Finished}));
+    EXPECT_EQ(source.fed, (std::vector<long long>{0, 1, 2}));
+    EXPECT_EQ(FrameProbe::log, (std::vector<std::string>{"frame", "frame+press", "frame"}))
+        << "a source's events are this frame's input";
+    EXPECT_EQ(loop.tick(), TickResult::Finished);
+    EXPECT_EQ(source.fed.size(), 3u) << "a finished run feeds and runs nothing more";
+    EXPECT_EQ(loop.framesRun(), 3);
+    EXPECT_EQ(loop.exitCode(), gs::kExitOk);
+}
+
+TEST_F(FrameLoopTest, HeadlessRunKeepsRunningFramesWhilePaused) {
+    options.headless = true;
+    options.frames = 3;
+    source.pauseAt = 1;
+    gs::FrameLoop loop(options, world, nullptr, nullptr, &source);
+
+    EXPECT_EQ(tickUntilFinished(loop), (std::vector{TickResult::Ran, TickResult::Ran, TickResult::Finished}));
+    EXPECT_EQ(FrameProbe::log, (std::vector<std::string>{"frame", "pause", "frame", "frame"}));
+    EXPECT_TRUE(world.paused());
+}
+
+TEST_F(FrameLoopTest, PausedWindowIsStillPolledButRunsNothingUntilItIsBack) {
+    FakeWindow window;
+    window.polls = {{}, FakeWindow::pause(true), {}, FakeWindow::pause(false), FakeWindow::quit()};
+    gs::FrameLoop loop(options, world, &window, nullptr, &source);
+
+    EXPECT_EQ(tickUntilFinished(loop), (std::vector{TickResult::Ran, TickResult::Paused, TickResult::Paused,
+                                                    TickResult::Ran, TickResult::Finished}));
+    EXPECT_EQ(window.polled, 5u) << "every tick looks at the window's events, paused or not";
+    EXPECT_EQ(FrameProbe::log, (std::vector<std::string>{"frame", "pause", "resume", "frame"}));
+    EXPECT_EQ(source.fed, (std::vector<long long>{0, 1})) << "the source counts frames, not ticks";
+    EXPECT_EQ(window.swaps, 2) << "a paused tick presents nothing";
+
+    EXPECT_EQ(loop.tick(), TickResult::Finished);
+    EXPECT_EQ(window.polled, 5u) << "a closed window is not polled again";
+}
+
+TEST_F(FrameLoopTest, WindowGivenFramesEndsAfterThemWithoutAnotherPoll) {
+    FakeWindow window;
+    options.frames = 2;
+    options.framesGiven = true;
+    gs::FrameLoop loop(options, world, &window, nullptr, nullptr);
+
+    EXPECT_EQ(tickUntilFinished(loop), (std::vector{TickResult::Ran, TickResult::Finished}));
+    EXPECT_EQ(window.polled, 2u);
+    EXPECT_EQ(window.swaps, 2);
+}
+
+TEST_F(FrameLoopTest, ScreenshotWithoutARendererIsAnIoErrorAndTheRunGoesOn) {
+    gstest::TempDir dir;
+    options.headless = true;
+    options.frames = 2;
+    options.screenshots = {{0, dir.file("shot.png")}};
+    gs::FrameLoop loop(options, world, nullptr, nullptr, nullptr);
+
+    EXPECT_EQ(tickUntilFinished(loop), (std::vector{TickResult::Ran, TickResult::Finished}));
+    EXPECT_EQ(loop.exitCode(), gs::kExitIoError);
+    EXPECT_EQ(loop.framesRun(), 2);
+}
+
+}  // namespace

@@ -7,6 +7,16 @@
 //
 // The data loader, the state dump and any inspector walk the same table
 // (see platform/field_io.h). A type without fields() has no designer data.
+//
+// A class built on another one composes its table from its base's, so that a
+// base field is declared once:
+//
+//   static constexpr auto fields() {
+//       return std::tuple_cat(RopeCollider::fields(), std::tuple{eng::field("radius", &CircleCollider::radius)});
+//   }
+//
+// (a pointer to a member of the base reads and writes that member of the
+// derived object). The table's order is the dump's order.
 #include <tuple>
 #include <type_traits>
 

@@ -36,16 +36,15 @@ inline const auto& enumEntries(FillMethod) { return kFillMethodEntries; }
 class Image : public Graphic {
 public:
     static constexpr auto fields() {
-        return std::tuple{field("color", &Image::color),
-                          field("raycastTarget", &Image::raycastTarget),
-                          field("shape", &Image::shape),
-                          field("cornerRadius", &Image::cornerRadius),
-                          field("ringThickness", &Image::ringThickness),
-                          field("type", &Image::imageType),
-                          field("fillMethod", &Image::fillMethod),
-                          field("fillOrigin", &Image::fillOrigin),
-                          field("fillClockwise", &Image::fillClockwise),
-                          field("fillAmount", &Image::fillAmount_)};
+        return std::tuple_cat(Graphic::fields(),
+                              std::tuple{field("shape", &Image::shape),
+                                         field("cornerRadius", &Image::cornerRadius),
+                                         field("ringThickness", &Image::ringThickness),
+                                         field("type", &Image::imageType),
+                                         field("fillMethod", &Image::fillMethod),
+                                         field("fillOrigin", &Image::fillOrigin),
+                                         field("fillClockwise", &Image::fillClockwise),
+                                         field("fillAmount", &Image::fillAmount_)});
     }
 
     UiShape shape = UiShape::Rect;

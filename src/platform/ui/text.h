@@ -53,12 +53,12 @@ public:
     static constexpr auto fields() {
         return std::tuple{field("text", &Text::text),
                           field("fontSize", &Text::fontSize),
-                          field("color", &Text::color),
+                          colorField(),
                           field("alignment", &Text::alignment),
                           field("richText", &Text::richText),
                           field("horizontalOverflow", &Text::horizontalOverflow),
                           field("lineSpacing", &Text::lineSpacing),
-                          field("raycastTarget", &Text::raycastTarget)};
+                          raycastTargetField()};
     }
 
     std::string text;

@@ -2,6 +2,9 @@
 // follows them, and the state dump writes them back by name.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/type_registry.h"
 #include "platform/ui/button.h"
@@ -74,6 +77,35 @@ TEST_F(UiData, ACanvasFromDataLaysOutDrawsAndDumpsItsFields) {
     const eng::json layout =
         eng::TypeRegistry::componentType<eng::RectTransform>().write(*timer->getComponent<eng::RectTransform>(), {});
     EXPECT_EQ(layout["anchoredPosition"], eng::json::parse("[0.0, -40.0]"));
+}
+
+std::vector<std::string> keysOf(const eng::json& o) {
+    std::vector<std::string> keys;
+    for (auto it = o.begin(); it != o.end(); ++it) keys.push_back(it.key());
+    return keys;
+}
+
+// Image and Text take color and raycastTarget from Graphic's table; each must
+// still read them from data and dump every field in the order tools know.
+TEST_F(UiData, GraphicsReadTheirBaseFieldsAndDumpInTheirOwnOrder) {
+    eng::Entity& hud = eng::buildEntityTree(world, eng::json::parse(R"({"name": "Hud", "children": [
+      {"name": "Dot", "components": [{"type": "Image", "fields": {"color": "#FF0000", "raycastTarget": false}}]},
+      {"name": "Label", "components": [{"type": "Text", "fields": {"color": [0, 1, 0, 1], "raycastTarget": true}}]}
+    ]})"), "scenes/hud.json", nullptr);
+    const auto& image = *hud.find("Dot")->getComponent<eng::Image>();
+    const auto& text = *hud.find("Label")->getComponent<eng::Text>();
+    EXPECT_EQ(image.color, (eng::Color{1, 0, 0, 1}));
+    EXPECT_FALSE(image.raycastTarget);
+    EXPECT_EQ(text.color, (eng::Color{0, 1, 0, 1}));
+    EXPECT_TRUE(text.raycastTarget);
+
+    using Keys = std::vector<std::string>;
+    EXPECT_EQ(keysOf(eng::TypeRegistry::componentType<eng::Image>().write(image, {})),
+              (Keys{"color", "raycastTarget", "shape", "cornerRadius", "ringThickness", "type", "fillMethod",
+                    "fillOrigin", "fillClockwise", "fillAmount"}));
+    EXPECT_EQ(keysOf(eng::TypeRegistry::componentType<eng::Text>().write(text, {})),
+              (Keys{"text", "fontSize", "color", "alignment", "richText", "horizontalOverflow", "lineSpacing",
+                    "raycastTarget"}));
 }
 
 }  // namespace

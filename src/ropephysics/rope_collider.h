@@ -32,8 +32,8 @@ public:
 
     // The fields every shape has; each shape's own table starts with these.
     static constexpr auto fields() {
-        return std::tuple{eng::field("position", &RopeCollider::position),
-                          eng::field("prevPosition", &RopeCollider::prevPosition),
+        return std::tuple{eng::state("position", &RopeCollider::position),
+                          eng::state("prevPosition", &RopeCollider::prevPosition),
                           eng::field("isKinematic", &RopeCollider::isKinematic),
                           eng::field("ignoreCollisions", &RopeCollider::ignoreCollisions),
                           eng::field("useGravity", &RopeCollider::useGravity),

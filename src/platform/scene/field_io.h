@@ -348,7 +348,8 @@ void readFields(const json& in, T& out, LoadContext& ctx) {
             ctx.fail("unknown field");
         }
     }
-    // Records that rebuild derived state from their stored fields do it here.
+    // Records and components that rebuild derived state from their stored fields
+    // do it here, in every read (a run-time copy of a template runs no OnValidate).
     if constexpr (requires(T& t) { t.OnAfterDeserialize(); }) out.OnAfterDeserialize();
     // Records with rules across fields check them here and fail through ctx.
     if constexpr (requires(T& t) { t.CheckData(ctx); }) out.CheckData(ctx);

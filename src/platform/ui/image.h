@@ -62,7 +62,9 @@ public:
     float fillAmount() const { return fillAmount_; }
     void setFillAmount(float amount);
 
-    void OnValidate() override { setFillAmount(fillAmount_); }
+    // A fill amount read from data is clamped as the setter clamps it, in every
+    // build of the data (run-time copies of a template run no validation hook).
+    void OnAfterDeserialize() { setFillAmount(fillAmount_); }
     // Bad fill settings in data are reported, not guessed at.
     void CheckData(LoadContext& ctx);
 

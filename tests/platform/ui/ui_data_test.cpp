@@ -2,9 +2,13 @@
 // follows them, and the state dump writes them back by name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
+#include "platform/scene/assets.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/type_registry.h"
 #include "platform/ui/button.h"
@@ -106,6 +110,25 @@ TEST_F(UiData, GraphicsReadTheirBaseFieldsAndDumpInTheirOwnOrder) {
     EXPECT_EQ(keysOf(eng::TypeRegistry::componentType<eng::Text>().write(text, {})),
               (Keys{"text", "fontSize", "color", "alignment", "richText", "horizontalOverflow", "lineSpacing",
                     "raycastTarget"}));
+}
+
+// A fill amount from data is clamped as it is read, so the game's own copies of
+// a template (which run no validation hook) show the same fill as the template.
+TEST_F(UiData, RunTimeCopiesClampTheFillAmountFromData) {
+    TempDir assets;
+    const std::string savedRoot = eng::AssetStore::instance().root();
+    eng::AssetStore::instance().setRoot(assets.path());
+    eng::AssetStore::instance().clear();
+    std::filesystem::create_directories(assets.file("templates"));
+    std::ofstream(assets.file("templates/bars.json")) << R"({"name": "Bars", "children": [
+      {"name": "Over", "components": [{"type": "Image", "fields": {"type": "Filled", "fillAmount": 1.5}}]},
+      {"name": "Under", "components": [{"type": "Image", "fields": {"type": "Filled", "fillAmount": -0.5}}]}]})";
+    const eng::Template bars = eng::AssetStore::instance().loadTemplate("templates/bars.json");
+    eng::Entity& copy = world.instantiate(bars);
+    EXPECT_FLOAT_EQ(copy.find("Over")->getComponent<eng::Image>()->fillAmount(), 1.0f);
+    EXPECT_FLOAT_EQ(copy.find("Under")->getComponent<eng::Image>()->fillAmount(), 0.0f);
+    eng::AssetStore::instance().clear();
+    eng::AssetStore::instance().setRoot(savedRoot);
 }
 
 }  // namespace

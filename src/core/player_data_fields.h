@@ -6,7 +6,8 @@
 // empty, so data may only give an empty list.
 #include "core/player_data.h"
 #include "core/upgrade_type.h"
-#include "platform/scene/field_io.h"
+#include "platform/scene/field_io_fwd.h"
+#include "platform/scene/fields.h"
 
 namespace gs {
 
@@ -21,22 +22,12 @@ inline const auto& enumEntries(UpgradeType) { return kUpgradeTypeEntries; }
 
 namespace eng {
 
+// Only [] is read: the map always starts empty. Written as a list of
+// {"key": <upgrade name>, "value": <level>} in insertion order.
 template <>
 struct FieldIO<gs::UpgradeMap> {
-    static void read(const json& in, gs::UpgradeMap& out, LoadContext& ctx) {
-        if (!in.is_array() || !in.empty()) ctx.fail("the upgrade map always starts empty: give [] or leave it out");
-        out = gs::UpgradeMap();
-    }
-    static json write(const gs::UpgradeMap& m, const DumpContext& ctx) {
-        json a = json::array();
-        for (const auto& [type, level] : m) {
-            json p = json::object();
-            p["key"] = FieldIO<gs::UpgradeType>::write(type, ctx);
-            p["value"] = level;
-            a.push_back(std::move(p));
-        }
-        return a;
-    }
+    static void read(const json& in, gs::UpgradeMap& out, LoadContext& ctx);
+    static json write(const gs::UpgradeMap& m, const DumpContext& ctx);
 };
 
 }  // namespace eng

@@ -10,7 +10,7 @@
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/event.h"
-#include "platform/scene/field_io.h"
+#include "platform/scene/field_io_fwd.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 #include "platform/ui/pointer_event_data.h"

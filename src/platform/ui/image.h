@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "platform/render/ui_draw_list.h"
-#include "platform/scene/field_io.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/graphic.h"
 

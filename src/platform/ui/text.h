@@ -19,7 +19,6 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/scene/field_io.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rich_text.h"

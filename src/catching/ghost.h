@@ -26,17 +26,17 @@ public:
     eng::Quat startRotation = eng::identityQuat();
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("catched", &Ghost::catched),
+        return std::tuple{eng::state("catched", &Ghost::catched),
                           eng::field("data", &Ghost::data),
                           eng::field("AltColor", &Ghost::AltColor),
                           eng::field("UseAltColor", &Ghost::UseAltColor),
-                          eng::field("caught", &Ghost::caught),
-                          eng::field("startingPosition", &Ghost::startingPosition),
+                          eng::state("caught", &Ghost::caught),
+                          eng::state("startingPosition", &Ghost::startingPosition),
                           eng::field("velocity", &Ghost::velocity),
-                          eng::field("beingSucked", &Ghost::beingSucked),
-                          eng::field("newBeingSuckedState", &Ghost::newBeingSuckedState),
-                          eng::field("beingSuckedTimer", &Ghost::beingSuckedTimer),
-                          eng::field("startRotation", &Ghost::startRotation)};
+                          eng::state("beingSucked", &Ghost::beingSucked),
+                          eng::state("newBeingSuckedState", &Ghost::newBeingSuckedState),
+                          eng::state("beingSuckedTimer", &Ghost::beingSuckedTimer),
+                          eng::state("startRotation", &Ghost::startRotation)};
     }
 
     bool IsCaught() const { return caught; }

@@ -6,7 +6,7 @@
 
 #include "core/player_movement_data.h"
 #include "platform/scene/assets.h"
-#include "platform/scene/field_io.h"
+#include "platform/scene/field_io_fwd.h"
 
 namespace gs {
 

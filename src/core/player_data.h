@@ -2,9 +2,11 @@
 // The player's progress record and its upgrade map.
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "core/upgrade_type.h"
+#include "platform/scene/fields.h"
 
 namespace gs {
 
@@ -56,6 +58,16 @@ struct PlayerData {
     int32_t currentMoney = 0;
     UpgradeMap upgrades;
     bool operator==(const PlayerData&) const = default;
+
+    // The record's one list of members: designers' data and the state dump
+    // (through core/player_data_fields.h, which says how the map is written)
+    // and the save file's PlayerData class (core/player_data_codec.h) all walk
+    // it, so a member added here is saved, loaded and dumped under one name.
+    static constexpr auto fields() {
+        return std::tuple{eng::field("currentLevel", &PlayerData::currentLevel),
+                          eng::field("currentMoney", &PlayerData::currentMoney),
+                          eng::field("upgrades", &PlayerData::upgrades)};
+    }
 };
 
 }  // namespace gs

@@ -1,10 +1,13 @@
 #include "core/player_data_codec.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "platform/io/nrbf.h"
+#include "platform/scene/fields.h"
 
 namespace gs {
 
@@ -33,24 +36,33 @@ constexpr std::string_view kKeyClass = "UpgradeType";
 
 TypeName systemType(const std::string& name) { return {name, eng::nrbf::kSystemLibrary}; }
 
-}  // namespace
+// The PlayerData class of the file has PlayerData's fields as its members, in
+// the order of its table, under the same names. Each field's type decides its
+// member type: an int32 is an Int32 member, the upgrade map an object member
+// holding the dictionary. A record member of any other type does not compile.
+template <class V>
+struct RecordMember;
+template <>
+struct RecordMember<int32_t> {
+    static constexpr MemberType::Kind kind = MemberType::Kind::Int32;
+    static MemberType type() { return MemberType::int32(); }
+};
+template <>
+struct RecordMember<UpgradeMap> {
+    static constexpr MemberType::Kind kind = MemberType::Kind::Object;
+    static MemberType type() { return MemberType::object(systemType(kMapClass)); }
+};
 
-std::vector<uint8_t> EncodePlayerData(const PlayerData& data) {
-    Graph g;
-    const uint32_t game = g.addLibrary(kGameLibrary);
+// Adds the dictionary object of `map` and everything below it; returns its index.
+uint32_t addUpgradeMap(Graph& g, uint32_t game, const UpgradeMap& map) {
     const TypeName keyType{std::string(kKeyClass), game};
-    const bool hasPairs = data.upgrades.hashSize() != 0;
-
-    const uint32_t recordClass = g.addClass({{std::string(kRecordClass), game},
-                                             {{"currentLevel", MemberType::int32()},
-                                              {"currentMoney", MemberType::int32()},
-                                              {"upgrades", MemberType::object(systemType(kMapClass))}}});
-    ClassInfo map{systemType(kMapClass),
-                  {{"Version", MemberType::int32()},
-                   {"Comparer", MemberType::object(systemType(kComparerClass))},
-                   {"HashSize", MemberType::int32()}}};
-    if (hasPairs) map.members.push_back({"KeyValuePairs", MemberType::object(systemType(kPairClass + "[]"))});
-    const uint32_t mapClass = g.addClass(std::move(map));
+    const bool hasPairs = map.hashSize() != 0;
+    ClassInfo mapInfo{systemType(kMapClass),
+                      {{"Version", MemberType::int32()},
+                       {"Comparer", MemberType::object(systemType(kComparerClass))},
+                       {"HashSize", MemberType::int32()}}};
+    if (hasPairs) mapInfo.members.push_back({"KeyValuePairs", MemberType::object(systemType(kPairClass + "[]"))});
+    const uint32_t mapClass = g.addClass(std::move(mapInfo));
     const uint32_t comparerClass = g.addClass({systemType(kComparerClass), {}});
     const uint32_t pairClass = g.addClass(
         {systemType(kPairClass), {{"key", MemberType::object(keyType)}, {"value", MemberType::int32()}}});
@@ -58,22 +70,41 @@ std::vector<uint8_t> EncodePlayerData(const PlayerData& data) {
 
     // Objects are added before the values that point at them are complete, so
     // indexes are taken first and filled in after.
-    g.root = g.addObject(recordClass, {});
     const uint32_t mapObject = g.addObject(mapClass, {});
     const uint32_t comparer = g.addObject(comparerClass, {});
-    g.objects[g.root].values = {Value::ofInt32(data.currentLevel), Value::ofInt32(data.currentMoney),
-                                Value::reference(mapObject)};
-    std::vector<Value> mapValues{Value::ofInt32(data.upgrades.version()), Value::reference(comparer),
-                                 Value::ofInt32(data.upgrades.hashSize())};
+    std::vector<Value> mapValues{Value::ofInt32(map.version()), Value::reference(comparer),
+                                 Value::ofInt32(map.hashSize())};
     if (hasPairs) {
         std::vector<Value> pairs;
-        for (const UpgradeMap::Entry& e : data.upgrades) {
+        for (const UpgradeMap::Entry& e : map) {
             const uint32_t key = g.addObject(keyClass, {Value::ofInt32(static_cast<int32_t>(e.key))});
             pairs.push_back(Value::inlined(g.addObject(pairClass, {Value::inlined(key), Value::ofInt32(e.value)})));
         }
         mapValues.push_back(Value::reference(g.addArray(systemType(kPairClass), std::move(pairs))));
     }
     g.objects[mapObject].values = std::move(mapValues);
+    return mapObject;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePlayerData(const PlayerData& data) {
+    Graph g;
+    const uint32_t game = g.addLibrary(kGameLibrary);
+    ClassInfo record{{std::string(kRecordClass), game}, {}};
+    eng::forEachField<PlayerData>([&](auto f) {
+        record.members.push_back({f.name, RecordMember<typename decltype(f)::value_type>::type()});
+    });
+    g.root = g.addObject(g.addClass(std::move(record)), {});
+    std::vector<Value> values;
+    eng::forEachField<PlayerData>([&](auto f) {
+        using V = typename decltype(f)::value_type;
+        if constexpr (std::is_same_v<V, UpgradeMap>)
+            values.push_back(Value::reference(addUpgradeMap(g, game, data.*(f.member))));
+        else
+            values.push_back(Value::ofInt32(data.*(f.member)));
+    });
+    g.objects[g.root].values = std::move(values);
     return eng::nrbf::write(g);
 }
 
@@ -102,30 +133,47 @@ struct Decoder {
     };
 
     // A class object whose members are exactly `members`, by name, order and kind.
-    bool isClassWith(const Object* o, std::initializer_list<Expected> members, std::string_view what) {
+    bool isClassWith(const Object* o, std::span<const Expected> members, std::string_view what) {
         if (!o || o->kind != Object::Kind::Class) return fail(std::string(what) + " is missing or not a class object");
         const ClassInfo& c = classOf(*o);
         bool same = c.members.size() == members.size();
-        for (size_t i = 0; same && i < c.members.size(); ++i) {
-            const Expected& e = members.begin()[i];
-            same = c.members[i].name == e.name && c.members[i].type.kind == e.kind;
-        }
+        for (size_t i = 0; same && i < c.members.size(); ++i)
+            same = c.members[i].name == members[i].name && c.members[i].type.kind == members[i].kind;
         if (!same) return fail(std::string(what) + " (class '" + c.type.name + "') does not have the expected members");
         return true;
     }
+    bool isClassWith(const Object* o, std::initializer_list<Expected> members, std::string_view what) {
+        return isClassWith(o, std::span<const Expected>(members.begin(), members.size()), what);
+    }
 
     bool decode(PlayerData& out) {
-        using K = MemberType::Kind;
         const Object& root = g.objects[g.root];
         if (root.kind != Object::Kind::Class || classOf(root).type.name != kRecordClass)
             return fail("the root object is " +
                         (root.kind == Object::Kind::Class ? "of class '" + classOf(root).type.name + "'"
                                                           : std::string("an array")) +
                         ", not a PlayerData");
-        if (!isClassWith(&root, {{"currentLevel", K::Int32}, {"currentMoney", K::Int32}, {"upgrades", K::Object}},
-                         "the PlayerData record"))
-            return false;
-        const Object* map = held(root.values[2]);
+        std::vector<Expected> members;
+        eng::forEachField<PlayerData>([&](auto f) {
+            members.push_back({f.name, RecordMember<typename decltype(f)::value_type>::kind});
+        });
+        if (!isClassWith(&root, members, "the PlayerData record")) return false;
+        bool ok = true;
+        size_t i = 0;
+        eng::forEachField<PlayerData>([&](auto f) {
+            using V = typename decltype(f)::value_type;
+            const Value& v = root.values[i++];
+            if (!ok) return;
+            if constexpr (std::is_same_v<V, UpgradeMap>)
+                ok = decodeMap(held(v), out.*(f.member));
+            else
+                out.*(f.member) = v.int32;
+        });
+        return ok;
+    }
+
+    bool decodeMap(const Object* map, UpgradeMap& out) {
+        using K = MemberType::Kind;
         const bool withPairs = map && map->kind == Object::Kind::Class && classOf(*map).members.size() == 4;
         if (withPairs) {
             if (!isClassWith(map, {{"Version", K::Int32}, {"Comparer", K::Object}, {"HashSize", K::Int32},
@@ -157,9 +205,7 @@ struct Decoder {
                 entries.push_back({type, pair->values[1].int32});
             }
         }
-        out.currentLevel = root.values[0].int32;
-        out.currentMoney = root.values[1].int32;
-        out.upgrades = UpgradeMap::restore(version, hashSize, std::move(entries));
+        out = UpgradeMap::restore(version, hashSize, std::move(entries));
         return true;
     }
 };

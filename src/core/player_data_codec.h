@@ -3,6 +3,7 @@
 // .NET Framework's BinaryFormatter writes the record's object graph:
 //
 //   PlayerData { currentLevel: Int32, currentMoney: Int32, upgrades -> map }
+//       (the fields of PlayerData::fields(), by name and in that order)
 //   map (Dictionary<UpgradeType, Int32>) { Version: Int32, Comparer -> comparer,
 //       HashSize: Int32, KeyValuePairs -> pairs (only when HashSize != 0) }
 //   comparer (EnumEqualityComparer<UpgradeType>) { }

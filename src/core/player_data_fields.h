@@ -1,10 +1,13 @@
 #pragma once
 // How the progress record appears in designers' data and in the state dump:
 // {"currentLevel": 0, "currentMoney": 0, "upgrades": [{"key": "SuckRadius", "value": 2}]}.
-// The upgrade map always starts empty, so data may only give an empty list.
+// The record's members are PlayerData::fields(); this header adds the names of
+// the upgrade types and the form of the upgrade map, which always starts
+// empty, so data may only give an empty list.
 #include "core/player_data.h"
 #include "core/upgrade_type.h"
-#include "platform/scene/field_io.h"
+#include "platform/scene/field_io_fwd.h"
+#include "platform/scene/fields.h"
 
 namespace gs {
 
@@ -19,48 +22,12 @@ inline const auto& enumEntries(UpgradeType) { return kUpgradeTypeEntries; }
 
 namespace eng {
 
+// Only [] is read: the map always starts empty. Written as a list of
+// {"key": <upgrade name>, "value": <level>} in insertion order.
 template <>
 struct FieldIO<gs::UpgradeMap> {
-    static void read(const json& in, gs::UpgradeMap& out, LoadContext& ctx) {
-        if (!in.is_array() || !in.empty()) ctx.fail("the upgrade map always starts empty: give [] or leave it out");
-        out = gs::UpgradeMap();
-    }
-    static json write(const gs::UpgradeMap& m, const DumpContext& ctx) {
-        json a = json::array();
-        for (const auto& [type, level] : m) {
-            json p = json::object();
-            p["key"] = FieldIO<gs::UpgradeType>::write(type, ctx);
-            p["value"] = level;
-            a.push_back(std::move(p));
-        }
-        return a;
-    }
-};
-
-template <>
-struct FieldIO<gs::PlayerData> {
-    static void read(const json& in, gs::PlayerData& out, LoadContext& ctx) {
-        if (!in.is_object()) detail::wrongType(in, "an object of fields", ctx);
-        for (auto it = in.begin(); it != in.end(); ++it) {
-            ctx.fieldPath.push_back(it.key());
-            if (it.key() == "currentLevel")
-                FieldIO<int32_t>::read(it.value(), out.currentLevel, ctx);
-            else if (it.key() == "currentMoney")
-                FieldIO<int32_t>::read(it.value(), out.currentMoney, ctx);
-            else if (it.key() == "upgrades")
-                FieldIO<gs::UpgradeMap>::read(it.value(), out.upgrades, ctx);
-            else
-                ctx.fail("unknown field");
-            ctx.fieldPath.pop_back();
-        }
-    }
-    static json write(const gs::PlayerData& d, const DumpContext& ctx) {
-        json o = json::object();
-        o["currentLevel"] = d.currentLevel;
-        o["currentMoney"] = d.currentMoney;
-        o["upgrades"] = FieldIO<gs::UpgradeMap>::write(d.upgrades, ctx);
-        return o;
-    }
+    static void read(const json& in, gs::UpgradeMap& out, LoadContext& ctx);
+    static json write(const gs::UpgradeMap& m, const DumpContext& ctx);
 };
 
 }  // namespace eng

@@ -25,8 +25,8 @@ public:
                           eng::field("followPlayerRotation", &CameraController::followPlayerRotation),
                           eng::field("positionSmoothTime", &CameraController::positionSmoothTime),
                           eng::field("rotationSmoothTime", &CameraController::rotationSmoothTime),
-                          eng::field("positionVelocity", &CameraController::positionVelocity),
-                          eng::field("rotationVelocity", &CameraController::rotationVelocity)};
+                          eng::state("positionVelocity", &CameraController::positionVelocity),
+                          eng::state("rotationVelocity", &CameraController::rotationVelocity)};
     }
 
     void Awake() override;

@@ -18,7 +18,7 @@ public:
 
     eng::Ref<eng::Animator> anim;
 
-    static constexpr auto fields() { return std::tuple{eng::field("anim", &Fsm::anim)}; }
+    static constexpr auto fields() { return std::tuple{eng::state("anim", &Fsm::anim)}; }
 
     void Awake() override;
     void SetState(CharacterState state);

@@ -36,7 +36,8 @@ public:
     // Movement tuning, stored in the game design asset.
     using Data = PlayerMovementData;
 
-    // All run-time state; listed as fields so that the state dump shows it.
+    // All run-time state, filled by the controller itself: the dump shows the
+    // fields listed below, and a data file may not set them.
     bool controllerEnabled = false;
     bool firstInput = false;
     eng::Vec3 moveInput{0, 0, 0};
@@ -52,10 +53,10 @@ public:
     static inline eng::Ref<PlayerController> instance;
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("controllerEnabled", &PlayerController::controllerEnabled),
-                          eng::field("firstInput", &PlayerController::firstInput),
-                          eng::field("moveInput", &PlayerController::moveInput),
-                          eng::field("data", &PlayerController::data)};
+        return std::tuple{eng::state("controllerEnabled", &PlayerController::controllerEnabled),
+                          eng::state("firstInput", &PlayerController::firstInput),
+                          eng::state("moveInput", &PlayerController::moveInput),
+                          eng::state("data", &PlayerController::data)};
     }
 
     void Awake() override;

@@ -29,7 +29,6 @@
 #include "platform/rope/rope_solver.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
-#include "platform/scene/field_io.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/task.h"

@@ -10,7 +10,7 @@
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/event.h"
-#include "platform/scene/field_io.h"
+#include "platform/scene/field_io_fwd.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 #include "platform/ui/pointer_event_data.h"
@@ -39,9 +39,9 @@ public:
         return std::tuple{eng::field("_movementRange", &VirtualJoystick::_movementRange),
                           eng::field("_background", &VirtualJoystick::_background),
                           eng::field("_handle", &VirtualJoystick::_handle),
-                          eng::field("_startPos", &VirtualJoystick::_startPos),
-                          eng::field("_pointerDownPos", &VirtualJoystick::_pointerDownPos),
-                          eng::field("_baseRect", &VirtualJoystick::_baseRect)};
+                          eng::state("_startPos", &VirtualJoystick::_startPos),
+                          eng::state("_pointerDownPos", &VirtualJoystick::_pointerDownPos),
+                          eng::state("_baseRect", &VirtualJoystick::_baseRect)};
     }
 
     // Drag offsets are divided by the range, so a designer must give one above 0.

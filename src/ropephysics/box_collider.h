@@ -17,15 +17,10 @@ public:
     eng::Ref<eng::BoxShape2D> _box;  // the engine box; taken from _collider when unset
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("position", &BoxCollider::position),
-                          eng::field("prevPosition", &BoxCollider::prevPosition),
-                          eng::field("isKinematic", &BoxCollider::isKinematic),
-                          eng::field("ignoreCollisions", &BoxCollider::ignoreCollisions),
-                          eng::field("useGravity", &BoxCollider::useGravity),
-                          eng::field("_collider", &BoxCollider::_collider),
-                          eng::field("_width", &BoxCollider::_width),
-                          eng::field("_height", &BoxCollider::_height),
-                          eng::field("_box", &BoxCollider::_box)};
+        return std::tuple_cat(RopeCollider::fields(),
+                              std::tuple{eng::field("_width", &BoxCollider::_width),
+                                         eng::field("_height", &BoxCollider::_height),
+                                         eng::field("_box", &BoxCollider::_box)});
     }
 
     void Awake() override;

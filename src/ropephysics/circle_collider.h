@@ -18,14 +18,9 @@ public:
     eng::Ref<eng::CircleShape2D> _circle;  // the engine circle; taken from _collider when unset
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("position", &CircleCollider::position),
-                          eng::field("prevPosition", &CircleCollider::prevPosition),
-                          eng::field("isKinematic", &CircleCollider::isKinematic),
-                          eng::field("ignoreCollisions", &CircleCollider::ignoreCollisions),
-                          eng::field("useGravity", &CircleCollider::useGravity),
-                          eng::field("_collider", &CircleCollider::_collider),
-                          eng::field("radius", &CircleCollider::radius),
-                          eng::field("_circle", &CircleCollider::_circle)};
+        return std::tuple_cat(RopeCollider::fields(),
+                              std::tuple{eng::field("radius", &CircleCollider::radius),
+                                         eng::field("_circle", &CircleCollider::_circle)});
     }
 
     void Awake() override;

@@ -9,9 +9,12 @@
 // solver position (x, y), where the solver's overlap queries look for it.
 //
 // A RopeSolver must exist before any shape is created.
+#include <tuple>
+
 #include "platform/base/math.h"
 #include "platform/physics2d/shape2d.h"
 #include "platform/scene/component.h"
+#include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 
 namespace gs::RopePhysics {
@@ -26,6 +29,16 @@ public:
     bool ignoreCollisions = false; // takes part in no contact resolved by a circle
     bool useGravity = true;
     eng::Ref<eng::Shape2D> _collider;  // the engine shape on this entity; found at creation when unset
+
+    // The fields every shape has; each shape's own table starts with these.
+    static constexpr auto fields() {
+        return std::tuple{eng::state("position", &RopeCollider::position),
+                          eng::state("prevPosition", &RopeCollider::prevPosition),
+                          eng::field("isKinematic", &RopeCollider::isKinematic),
+                          eng::field("ignoreCollisions", &RopeCollider::ignoreCollisions),
+                          eng::field("useGravity", &RopeCollider::useGravity),
+                          eng::field("_collider", &RopeCollider::_collider)};
+    }
 
     // Registers with RopeSolver::Instance (or logs "RopeSolver not found!"),
     // takes the entity's shape and starts at the entity's (x, z).

@@ -25,9 +25,13 @@ public:
     eng::Ref<eng::Image> lineImage;
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("hand", &VirtualHand::hand),           eng::field("tap", &VirtualHand::tap),
-                          eng::field("line", &VirtualHand::line),           eng::field("handImage", &VirtualHand::handImage),
-                          eng::field("tapImage", &VirtualHand::tapImage),   eng::field("lineImage", &VirtualHand::lineImage)};
+        return std::tuple{eng::field("hand", &VirtualHand::hand),
+                          eng::field("tap", &VirtualHand::tap),
+                          eng::field("line", &VirtualHand::line),
+                          // The images on the three rectangles, found at creation.
+                          eng::state("handImage", &VirtualHand::handImage),
+                          eng::state("tapImage", &VirtualHand::tapImage),
+                          eng::state("lineImage", &VirtualHand::lineImage)};
     }
 
     void Awake() override;

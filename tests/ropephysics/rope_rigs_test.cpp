@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "alloc_counter.h"
 #include "common/plane_rope_fixture.h"
@@ -13,6 +14,8 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
+#include "platform/scene/field_io.h"
+#include "platform/scene/type_registry.h"
 #include "raycastrope/raycast_rope.h"
 #include "ropephysics/box_collider.h"
 #include "ropephysics/circle_collider.h"
@@ -140,6 +143,33 @@ TEST_F(RopeRigs, CollisionTestSceneLogsTheTestEveryFrameAndBallsLandOnTheFloor) 
     const auto* floor = world->findObjectOfType<gs::RopePhysics::BoxCollider>();
     ASSERT_TRUE(floor);
     EXPECT_EQ(floor->position, Vec2(0, 6.5f)) << "the kinematic floor stays put";
+}
+
+// Both shapes take their shared fields from RopeCollider's table: the floor's
+// come from the scene, and the dump lists them first, as it always has.
+TEST_F(RopeRigs, ShapesReadTheSharedFieldsAndDumpThemFirst) {
+    loadScene("scenes/collision_test.json");
+    const auto* floor = world->findObjectOfType<gs::RopePhysics::BoxCollider>();
+    const auto* ball = world->findObjectOfType<gs::RopePhysics::CircleCollider>();
+    ASSERT_TRUE(floor && ball);
+    EXPECT_TRUE(floor->isKinematic);
+    EXPECT_FALSE(floor->useGravity);
+    const auto keysOf = [](const eng::json& o) {
+        std::vector<std::string> keys;
+        for (auto it = o.begin(); it != o.end(); ++it) keys.push_back(it.key());
+        return keys;
+    };
+    using Keys = std::vector<std::string>;
+    const Keys shared{"position", "prevPosition", "isKinematic", "ignoreCollisions", "useGravity", "_collider"};
+    const auto with = [&](Keys own) {
+        Keys all = shared;
+        all.insert(all.end(), own.begin(), own.end());
+        return all;
+    };
+    EXPECT_EQ(keysOf(eng::TypeRegistry::componentType<gs::RopePhysics::BoxCollider>().write(*floor, {})),
+              with({"_width", "_height", "_box"}));
+    EXPECT_EQ(keysOf(eng::TypeRegistry::componentType<gs::RopePhysics::CircleCollider>().write(*ball, {})),
+              with({"radius", "_circle"}));
 }
 
 TEST_F(RopeRigs, RaycastRopeTestSceneFollowsThePointerRoundTheBox) {

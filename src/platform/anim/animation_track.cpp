@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/scene/field_io.h"
+
 namespace eng {
 
 namespace {

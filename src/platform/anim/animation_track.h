@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/base/math.h"
-#include "platform/scene/field_io.h"
 #include "platform/scene/fields.h"
 
 namespace eng {

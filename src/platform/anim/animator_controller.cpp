@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "platform/scene/field_io.h"
+
 namespace eng {
 
 namespace {

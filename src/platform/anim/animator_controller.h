@@ -43,7 +43,6 @@
 #include <vector>
 
 #include "platform/anim/animation_clip.h"
-#include "platform/scene/field_io.h"
 #include "platform/scene/fields.h"
 
 namespace eng {

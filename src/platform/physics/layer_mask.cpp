@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/scene/field_io.h"
+
 namespace eng {
 
 void FieldIO<LayerMask>::read(const json& in, LayerMask& out, LoadContext& ctx) {
@@ -25,5 +27,7 @@ void FieldIO<LayerMask>::read(const json& in, LayerMask& out, LoadContext& ctx) 
     if (bits < INT32_MIN || bits > int64_t(UINT32_MAX)) ctx.fail("a layer mask needs at most 32 bits");
     out = LayerMask(static_cast<uint32_t>(bits));
 }
+
+json FieldIO<LayerMask>::write(const LayerMask& m, const DumpContext&) { return m.value; }
 
 }  // namespace eng

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/scene/field_io.h"
+#include "platform/scene/field_io_fwd.h"
 
 namespace eng {
 
@@ -45,7 +45,7 @@ struct LayerMask {
 template <>
 struct FieldIO<LayerMask> {
     static void read(const json& in, LayerMask& out, LoadContext& ctx);
-    static json write(const LayerMask& m, const DumpContext&) { return m.value; }
+    static json write(const LayerMask& m, const DumpContext& ctx);
 };
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/physics2d/box_shape2d.h"
 
+#include "platform/scene/field_io.h"
+
 namespace eng {
 
 void BoxShape2D::CheckData(LoadContext& ctx) {

@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "platform/physics2d/shape2d.h"
-#include "platform/scene/field_io.h"
 #include "platform/scene/fields.h"
 
 namespace eng {

@@ -1,5 +1,7 @@
 #include "platform/physics2d/circle_shape2d.h"
 
+#include "platform/scene/field_io.h"
+
 namespace eng {
 
 void CircleShape2D::CheckData(LoadContext& ctx) {

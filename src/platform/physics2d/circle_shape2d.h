@@ -3,7 +3,6 @@
 #include <tuple>
 
 #include "platform/physics2d/shape2d.h"
-#include "platform/scene/field_io.h"
 #include "platform/scene/fields.h"
 
 namespace eng {

@@ -1,5 +1,7 @@
 #include "platform/render/material.h"
 
+#include "platform/scene/field_io.h"
+
 namespace eng {
 
 const Material& MaterialRef::get() const {

@@ -14,7 +14,7 @@
 
 #include "platform/base/math.h"
 #include "platform/scene/assets.h"
-#include "platform/scene/field_io.h"
+#include "platform/scene/field_io_fwd.h"
 #include "platform/scene/fields.h"
 
 namespace eng {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
-#include "platform/scene/field_io.h"
+#include "platform/scene/fields.h"
 
 namespace eng {
 

@@ -17,7 +17,7 @@ void MeshRenderer::Awake() {
     if (GlRenderer* r = world().system<GlRenderer>()) r->add(*this);
 }
 
-void MeshRenderer::OnValidate() {
+void MeshRenderer::OnAfterDeserialize() {
     for (const PropertyOverride& o : propertyOverrides) {
         MaterialPropertyBlock b;
         if (o.materialIndex < 0) {

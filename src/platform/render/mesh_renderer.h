@@ -57,8 +57,10 @@ public:
     // Joins the world's renderer, when there is one. A renderer class built on
     // this one calls it from its own Awake.
     void Awake() override;
-    // Applies propertyOverrides.
-    void OnValidate() override;
+    // Applies propertyOverrides once they are read from data. Every build of
+    // the data does it, run-time copies of a template included (they run no
+    // validation hook).
+    void OnAfterDeserialize();
 
     // Copies the block for every slot. An empty block removes the override.
     void SetPropertyBlock(const MaterialPropertyBlock& block);

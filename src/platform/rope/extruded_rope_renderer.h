@@ -22,7 +22,6 @@
 #include "platform/rope/rope_section.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
-#include "platform/scene/field_io.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 

@@ -21,7 +21,6 @@
 #include "platform/rope/rope_pin_constraints.h"
 #include "platform/rope/rope_solver.h"
 #include "platform/scene/component.h"
-#include "platform/scene/field_io.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 

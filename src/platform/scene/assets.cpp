@@ -89,9 +89,10 @@ Template AssetStore::loadTemplate(const std::string& relativePath) {
     templates_[relativePath] = data;
     try {
         // Built once into a world of its own, so that every field, reference and
-        // nested file is checked now rather than when the game first copies it.
+        // nested file is checked, and every validation hook run, now rather than
+        // when the game first copies it (copies run none).
         World scratch(World::Scratch{});
-        buildTemplate(scratch, *data, nullptr);
+        buildTemplate(scratch, *data, nullptr, Validation::Run);
     } catch (...) {
         templates_.erase(relativePath);
         throw;

@@ -22,8 +22,13 @@
 //                  and when the world shuts down. Only for components that got Awake.
 //   OnApplicationPause(paused)
 //                  step 1, when the application is paused (true) or resumed (false).
-//   OnValidate()   validation hook: after designer data has been loaded into the
-//                  component (and whenever an editor would change a stored value).
+//   OnValidate()   validation hook: when a designer's file holding the component
+//                  is loaded and checked (a scene being built, with the template
+//                  copies it names; a template checked at its first load), once
+//                  the whole file is built and its references resolved, before any
+//                  Awake (and whenever an editor would change a stored value).
+//                  World::instantiate's copies skip it: work that every copy needs
+//                  belongs in Awake, or in OnAfterDeserialize (platform/scene/field_io.h).
 //
 // A component on an entity that is not active in the hierarchy, or that is not
 // enabled, gets no frame, physics-step or late-frame hooks. Deactivating its

@@ -9,6 +9,9 @@
 // enums with an `enumEntries(E)` table found by argument-dependent lookup,
 // std::vector<T>, records with fields(), Ref<Entity>, Ref<Component type>
 // (entity paths), Template and AssetRef<T> (file paths under the assets folder).
+// Field and enum tables are declared in fields.h; LoadContext, DumpContext and
+// the FieldIO template itself in field_io_fwd.h, for headers that must not
+// pull in the JSON library.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -26,34 +29,11 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/data_error.h"
 #include "platform/scene/entity.h"
+#include "platform/scene/field_io_fwd.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 
 namespace eng {
-
-using json = nlohmann::ordered_json;
-
-// Where a value is being read, for error messages, and what to do with entity
-// references, which are resolved only once the whole file has been built.
-struct LoadContext {
-    std::string file;        // relative to the assets folder
-    std::string entityPath;  // "" for a design asset
-    std::string component;   // type name, "" outside a component
-    std::vector<std::string> fieldPath;
-    // Finds an entity of the file being built by its path; set by the builder.
-    std::function<Entity*(std::string_view path)> findEntity;
-    // Deferred reference fix-ups, run after the whole file has been built.
-    std::vector<std::function<void()>> fixups;
-
-    [[noreturn]] void fail(const std::string& what) const;
-    std::string where() const;
-};
-
-// Paths in the dump are entity paths in the live world.
-struct DumpContext {};
-
-template <class T, class Enable = void>
-struct FieldIO;
 
 namespace detail {
 const char* jsonTypeName(const json& j);
@@ -181,15 +161,6 @@ struct FieldIO<Color> {
 };
 
 // ---- enums --------------------------------------------------------------------
-
-template <class E>
-struct EnumEntry {
-    E value;
-    const char* name;
-};
-
-template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E e) { enumEntries(e); };
 
 // Enums are written by name; a plain number is accepted too, as enums may hold
 // values outside their named set.
@@ -348,7 +319,8 @@ void readFields(const json& in, T& out, LoadContext& ctx) {
             ctx.fail("unknown field");
         }
     }
-    // Records that rebuild derived state from their stored fields do it here.
+    // Records and components that rebuild derived state from their stored fields
+    // do it here, in every read (a run-time copy of a template runs no OnValidate).
     if constexpr (requires(T& t) { t.OnAfterDeserialize(); }) out.OnAfterDeserialize();
     // Records with rules across fields check them here and fail through ctx.
     if constexpr (requires(T& t) { t.CheckData(ctx); }) out.CheckData(ctx);

@@ -18,11 +18,12 @@ namespace {
 struct BuildSession {
     World& world;
     std::string file;
+    Validation validation;
     std::vector<Entity*> roots;
     std::vector<Component*> built;
     LoadContext ctx;
 
-    BuildSession(World& w, std::string f) : world(w), file(std::move(f)) {
+    BuildSession(World& w, std::string f, Validation v) : world(w), file(std::move(f)), validation(v) {
         ctx.file = file;
         ctx.findEntity = [this](std::string_view path) -> Entity* {
             const size_t slash = path.find('/');
@@ -40,6 +41,7 @@ struct BuildSession {
     void finish() {
         for (size_t i = 0; i < ctx.fixups.size(); ++i) ctx.fixups[i]();
         ctx.fixups.clear();
+        if (validation == Validation::Skip) return;
         for (Component* c : built)
             if (!c->destroyed()) c->OnValidate();
     }
@@ -168,7 +170,7 @@ Entity& buildNode(BuildSession& s, const json& j, Entity* parent, const std::str
             path = parentPath.empty() ? name : parentPath + "/" + name;
             ctx.entityPath = path;
         }
-        e = &buildTemplate(s.world, *tmpl.data(), nullptr);
+        e = &buildTemplate(s.world, *tmpl.data(), nullptr, s.validation);
         e->setName(name);
     } else {
         e = &s.world.createEntity(name);
@@ -214,20 +216,21 @@ Entity& buildNode(BuildSession& s, const json& j, Entity* parent, const std::str
 
 }  // namespace
 
-Entity& buildEntityTree(World& world, const json& entityJson, const std::string& file, Entity* parent) {
-    BuildSession s(world, file);
+Entity& buildEntityTree(World& world, const json& entityJson, const std::string& file, Entity* parent,
+                        Validation validation) {
+    BuildSession s(world, file, validation);
     Entity& root = buildNode(s, entityJson, nullptr, "");
     if (parent) root.setParent(parent, false);
     s.finish();
     return root;
 }
 
-Entity& buildTemplate(World& world, const TemplateData& data, Entity* parent) {
+Entity& buildTemplate(World& world, const TemplateData& data, Entity* parent, Validation validation) {
     struct Building {
         explicit Building(const std::string& path) { g_templatesBuilding.push_back(path); }
         ~Building() { g_templatesBuilding.pop_back(); }
     } building(data.path);
-    return buildEntityTree(world, data.root, data.path, parent);
+    return buildEntityTree(world, data.root, data.path, parent, validation);
 }
 
 namespace {
@@ -242,7 +245,7 @@ void buildSceneJson(World& world, const std::string& file, const json& scene, bo
         }
     const json* entities = member(scene, "entities");
     if (!entities || !entities->is_array()) where.fail("a scene needs an \"entities\" list");
-    BuildSession s(world, file);
+    BuildSession s(world, file, Validation::Run);
     for (const json& ej : *entities) buildNode(s, ej, nullptr, "");
     s.finish();
     if (!wake) return;

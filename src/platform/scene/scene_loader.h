@@ -31,14 +31,23 @@ struct TemplateData {
     nlohmann::ordered_json root;
 };
 
-// Builds a scene file's entities into `world` and runs their creation hooks.
+// Whether a build runs the validation hooks (Component::OnValidate), once the
+// file's references are resolved. They belong where a designer's file is read
+// and checked: a scene being loaded (the templates it copies included) and a
+// template checked at its first load. A copy that the game makes while it runs
+// skips them: its data was checked then, and the code that makes the copy
+// may still be about to give it its data.
+enum class Validation { Run, Skip };
+
+// Builds a scene file's entities into `world`, validates them and runs their
+// creation hooks.
 void buildScene(World& world, const std::string& file);
-// Builds a copy of a template (no hooks run); returns its root.
-Entity& buildTemplate(World& world, const TemplateData& data, Entity* parent);
-// Builds one entity tree from JSON of `file` (no hooks run; references resolved
-// within the tree).
+// Builds a copy of a template (no creation hooks run); returns its root.
+Entity& buildTemplate(World& world, const TemplateData& data, Entity* parent, Validation validation);
+// Builds one entity tree from JSON of `file` (no creation hooks run; references
+// resolved within the tree).
 Entity& buildEntityTree(World& world, const nlohmann::ordered_json& entityJson, const std::string& file,
-                        Entity* parent);
+                        Entity* parent, Validation validation = Validation::Run);
 
 // Checks a scene file completely (every entity, component, field, reference,
 // template and asset it names) without keeping anything. DataError on bad data.

@@ -173,14 +173,14 @@ void World::dontDestroyOnLoad(Entity& e) { e.root().persistent_ = true; }
 
 Entity& World::instantiate(const Template& t, Entity* parent) {
     assert(t && "instantiate needs a loaded template");
-    Entity& root = buildTemplate(*this, *t.data(), parent);
+    Entity& root = buildTemplate(*this, *t.data(), parent, Validation::Skip);
     awakeHierarchy(root);
     return root;
 }
 
 Entity& World::instantiate(const Template& t, Vec3 position, Quat rotation, Entity* parent) {
     assert(t && "instantiate needs a loaded template");
-    Entity& root = buildTemplate(*this, *t.data(), parent);
+    Entity& root = buildTemplate(*this, *t.data(), parent, Validation::Skip);
     root.setPosition(position);
     root.setRotation(rotation);
     awakeHierarchy(root);

@@ -5,11 +5,13 @@
 // presses (see GraphicRaycaster).
 //
 // Adding a graphic adds a RectTransform to its entity if it has none.
+#include <tuple>
 #include <vector>
 
 #include "platform/base/math.h"
 #include "platform/render/ui_draw_list.h"
 #include "platform/scene/component.h"
+#include "platform/scene/fields.h"
 
 namespace eng {
 
@@ -19,6 +21,12 @@ class Graphic : public Component {
 public:
     Color color;
     bool raycastTarget = true;
+
+    // The fields every graphic has, declared once. Image's table starts with
+    // fields(); Text's places the two apart, where its dump has always had them.
+    static constexpr auto colorField() { return field("color", &Graphic::color); }
+    static constexpr auto raycastTargetField() { return field("raycastTarget", &Graphic::raycastTarget); }
+    static constexpr auto fields() { return std::tuple{colorField(), raycastTargetField()}; }
 
     void Awake() override;
 

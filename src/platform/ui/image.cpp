@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/scene/field_io.h"
 #include "platform/ui/rect_transform.h"
 
 namespace eng {

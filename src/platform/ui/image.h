@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "platform/render/ui_draw_list.h"
-#include "platform/scene/field_io.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/graphic.h"
 
@@ -36,16 +35,15 @@ inline const auto& enumEntries(FillMethod) { return kFillMethodEntries; }
 class Image : public Graphic {
 public:
     static constexpr auto fields() {
-        return std::tuple{field("color", &Image::color),
-                          field("raycastTarget", &Image::raycastTarget),
-                          field("shape", &Image::shape),
-                          field("cornerRadius", &Image::cornerRadius),
-                          field("ringThickness", &Image::ringThickness),
-                          field("type", &Image::imageType),
-                          field("fillMethod", &Image::fillMethod),
-                          field("fillOrigin", &Image::fillOrigin),
-                          field("fillClockwise", &Image::fillClockwise),
-                          field("fillAmount", &Image::fillAmount_)};
+        return std::tuple_cat(Graphic::fields(),
+                              std::tuple{field("shape", &Image::shape),
+                                         field("cornerRadius", &Image::cornerRadius),
+                                         field("ringThickness", &Image::ringThickness),
+                                         field("type", &Image::imageType),
+                                         field("fillMethod", &Image::fillMethod),
+                                         field("fillOrigin", &Image::fillOrigin),
+                                         field("fillClockwise", &Image::fillClockwise),
+                                         field("fillAmount", &Image::fillAmount_)});
     }
 
     UiShape shape = UiShape::Rect;
@@ -63,7 +61,9 @@ public:
     float fillAmount() const { return fillAmount_; }
     void setFillAmount(float amount);
 
-    void OnValidate() override { setFillAmount(fillAmount_); }
+    // A fill amount read from data is clamped as the setter clamps it, in every
+    // build of the data (run-time copies of a template run no validation hook).
+    void OnAfterDeserialize() { setFillAmount(fillAmount_); }
     // Bad fill settings in data are reported, not guessed at.
     void CheckData(LoadContext& ctx);
 

@@ -19,7 +19,6 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/scene/field_io.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rich_text.h"
@@ -53,12 +52,12 @@ public:
     static constexpr auto fields() {
         return std::tuple{field("text", &Text::text),
                           field("fontSize", &Text::fontSize),
-                          field("color", &Text::color),
+                          colorField(),
                           field("alignment", &Text::alignment),
                           field("richText", &Text::richText),
                           field("horizontalOverflow", &Text::horizontalOverflow),
                           field("lineSpacing", &Text::lineSpacing),
-                          field("raycastTarget", &Text::raycastTarget)};
+                          raycastTargetField()};
     }
 
     std::string text;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -149,6 +150,21 @@ TEST_F(RendererData, MaterialsComeFromAssetsOrInPlaceAndOverridesApplyWhenLoaded
     EXPECT_EQ(dumped["materials"][0], "design/materials/slate.json");
     EXPECT_EQ(dumped["materials"][1]["_BaseColor"], eng::json::parse("[1.0, 0.0, 0.0, 1.0]"));
     EXPECT_EQ(dumped["mesh"], "Capsule");
+}
+
+// The overrides are applied as the data is read, so a copy that the game makes
+// of a template (which runs no validation hook) is coloured like the template.
+TEST_F(RendererData, RunTimeCopiesOfATemplateKeepTheirOverrides) {
+    std::filesystem::create_directories(assets.file("templates"));
+    std::ofstream(assets.file("templates/tinted.json"))
+        << R"({"name": "Tinted", "components": [{"type": "MeshRenderer", "fields": {)"
+           R"("propertyOverrides": [{"_BaseColor": [0, 0, 1, 1]}, {"materialIndex": 2, "_BaseColor": "#00FF00"}]}}]})";
+    const eng::Template t = eng::AssetStore::instance().loadTemplate("templates/tinted.json");
+    for (eng::Entity* copy : {&world.instantiate(t), &world.instantiate(t, eng::Vec3(1, 0, 0), eng::identityQuat())}) {
+        const MeshRenderer& r = *copy->getComponent<MeshRenderer>();
+        expectColor(r.effectiveBaseColor(0), {0, 0, 1, 1});
+        expectColor(r.effectiveBaseColor(2), {0, 1, 0, 1});
+    }
 }
 
 TEST_F(RendererData, BadMeshOrMaterialIsAnErrorNamingTheField) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,70 @@ INSTANTIATE_TEST_SUITE_P(
 
 #undef BAG
 #undef ROOT
+
+// ---- run-time state ---------------------------------------------------------------
+
+// Fields that components work out while the game runs: the dump shows them, but
+// a data file that sets one is wrong about what it controls.
+struct StateCase {
+    const char* component;
+    const char* field;
+    const char* value;  // as a designer might write it
+};
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.component << "." << c.field; }
+
+class SceneLoaderStateTest : public SceneLoaderTest, public testing::WithParamInterface<StateCase> {};
+
+TEST_P(SceneLoaderStateTest, DataThatSetsRunTimeStateIsRefused) {
+    const StateCase& c = GetParam();
+    const std::string scene = std::string(R"({"entities": [{"name": "Rig", "children": [{"name": "Body", )"
+                                          R"("components": [{"type": ")") +
+                              c.component + R"(", "fields": {")" + c.field + "\": " + c.value + "}}]}]}]}";
+    std::string message;
+    try {
+        eng::validateSceneText("scenes/state.json", scene);
+    } catch (const eng::DataError& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, std::string("scenes/state.json: entity \"Rig/Body\": component ") + c.component + ": field \"" +
+                           c.field + "\": is run-time state, not a setting: remove it from the data");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SceneLoaderState, SceneLoaderStateTest,
+    testing::Values(StateCase{"PlayerController", "controllerEnabled", "false"},
+                    StateCase{"PlayerController", "firstInput", "false"},
+                    StateCase{"PlayerController", "moveInput", "[0, 0, 0]"},
+                    StateCase{"PlayerController", "data", R"({"moveSpeed": 5, "rotateSpeed": 5})"},
+                    StateCase{"Fsm", "anim", "\"Rig/Body\""},
+                    StateCase{"VirtualJoystick", "_startPos", "[0, 0, 0]"},
+                    StateCase{"VirtualJoystick", "_pointerDownPos", "[0, 0]"},
+                    StateCase{"VirtualJoystick", "_baseRect", "\"Rig/Body\""},
+                    StateCase{"CameraController", "positionVelocity", "[0, 0, 0]"},
+                    StateCase{"CameraController", "rotationVelocity", "[0, 0, 0]"},
+                    StateCase{"LevelInfo", "GhostsAmount", "3"},
+                    StateCase{"LevelInfo", "GhostsCaught", "0"},
+                    StateCase{"LevelInfo", "ghosts", "[]"},
+                    StateCase{"Ghost", "catched", "false"},
+                    StateCase{"Ghost", "caught", "false"},
+                    StateCase{"Ghost", "startingPosition", "[3, 1, 4]"},
+                    StateCase{"Ghost", "beingSucked", "false"},
+                    StateCase{"Ghost", "newBeingSuckedState", "false"},
+                    StateCase{"Ghost", "beingSuckedTimer", "0"},
+                    StateCase{"Ghost", "startRotation", "[0, 0, 0, 1]"},
+                    StateCase{"VirtualHand", "handImage", "\"Rig/Body\""},
+                    StateCase{"VirtualHand", "tapImage", "null"},
+                    StateCase{"VirtualHand", "lineImage", "null"},
+                    StateCase{"RopePhysics.CircleCollider", "position", "[0, 0]"},
+                    StateCase{"RopePhysics.CircleCollider", "prevPosition", "[0, 0]"},
+                    StateCase{"RopePhysics.BoxCollider", "position", "[0, 6.5]"},
+                    StateCase{"RopePhysics.BoxCollider", "prevPosition", "[0, 6.5]"}),
+    [](const testing::TestParamInfo<StateCase>& info) {
+        std::string name = std::string(info.param.component) + "_" + info.param.field;
+        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return name;
+    });
 
 }  // namespace
 }  // namespace gstest

@@ -89,8 +89,7 @@ TEST_F(WorldTest, TemplateCopyIsBuiltWholeBeforeItsCreationHooksRunInHierarchyOr
     };
 
     Entity& copy = world.instantiate(rig);
-    EXPECT_EQ(hookLog(), (Lines{"rig.OnValidate", "arm.OnValidate", "hand.OnValidate", "hidden.OnValidate",
-                                "rig.Awake", "arm.Awake", "hand.Awake"}));
+    EXPECT_EQ(hookLog(), (Lines{"rig.Awake", "arm.Awake", "hand.Awake"}));
     EXPECT_EQ(seen, (Lines{"rig sees the whole copy", "arm sees the whole copy", "hand sees the whole copy"}));
     EXPECT_EQ(copy.getComponent<FieldBag>()->target.get(), copy.find("Arm/Hand"));
 
@@ -103,6 +102,33 @@ TEST_F(WorldTest, TemplateCopyIsBuiltWholeBeforeItsCreationHooksRunInHierarchyOr
     hidden.setActive(true);
     EXPECT_EQ(hookLog(), (Lines{"hidden.Awake"}));
     EXPECT_EQ(frame()[0], "hidden.Start");
+}
+
+// Validation hooks belong to checking a designer's file: a template's first
+// load and a scene's build run them, the game's own copies do not, so a copy
+// that its maker is still to give data is never validated from nothing.
+TEST_F(WorldTest, ValidationHooksRunWhereDataIsCheckedNotOnRunTimeCopies) {
+    FixtureAssets assets;
+    const eng::Template rig = eng::AssetStore::instance().loadTemplate("templates/rig.json");
+    EXPECT_EQ(hookLog(), (Lines{"rig.OnValidate", "arm.OnValidate", "hand.OnValidate", "hidden.OnValidate"}))
+        << "the check at first load builds the template once, validated";
+
+    hookLog().clear();
+    Entity& copy = world.instantiate(rig);
+    Entity& placed = world.instantiate(rig, Vec3(1, 0, 0), eng::identityQuat());
+    copy.getComponent<FieldBag>()->count = 12;  // its maker gives the copy its data
+    copy.find("Hidden")->setActive(true);
+    frame();
+    for (const std::string& line : hookLog()) EXPECT_FALSE(line.ends_with(".OnValidate")) << line;
+    EXPECT_EQ(copy.getComponent<FieldBag>()->validatedCount, -1);
+    EXPECT_EQ(placed.getComponent<FieldBag>()->validatedCount, -1);
+
+    // A template copied by a scene file is part of that file and checked with it.
+    world.setSceneList({"scenes/good.json"});
+    world.loadSceneNow(0);
+    const Entity* shine = world.findEntity("Level/Coin/Shine");
+    ASSERT_NE(shine, nullptr);
+    EXPECT_EQ(shine->getComponent<FieldBag>()->validatedCount, 7);
 }
 
 TEST_F(WorldTest, TemplateCopyIsPlacedAtItsStoredPlacementOrWhereAsked) {
@@ -132,7 +158,7 @@ TEST_F(WorldTest, ComponentAddedInACreationHookWakesAloneAndAtOnce) {
     world.instantiate(rig);
     // The helper wakes inside rig's Awake; rig's children wake after rig's
     // Awake has returned, not nested inside it.
-    EXPECT_EQ(hookLogSince(4), (Lines{"rig.Awake", "helper.Awake", "rig.AwakeDone", "arm.Awake", "hand.Awake"}));
+    EXPECT_EQ(hookLog(), (Lines{"rig.Awake", "helper.Awake", "rig.AwakeDone", "arm.Awake", "hand.Awake"}));
 }
 
 TEST_F(WorldTest, InactiveOrDisabledComponentsGetNoHooksAndStartOnceWhenSwitchedOn) {

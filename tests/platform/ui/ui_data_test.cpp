@@ -2,6 +2,13 @@
 // follows them, and the state dump writes them back by name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.h"
+#include "platform/scene/assets.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/type_registry.h"
 #include "platform/ui/button.h"
@@ -74,6 +81,54 @@ TEST_F(UiData, ACanvasFromDataLaysOutDrawsAndDumpsItsFields) {
     const eng::json layout =
         eng::TypeRegistry::componentType<eng::RectTransform>().write(*timer->getComponent<eng::RectTransform>(), {});
     EXPECT_EQ(layout["anchoredPosition"], eng::json::parse("[0.0, -40.0]"));
+}
+
+std::vector<std::string> keysOf(const eng::json& o) {
+    std::vector<std::string> keys;
+    for (auto it = o.begin(); it != o.end(); ++it) keys.push_back(it.key());
+    return keys;
+}
+
+// Image and Text take color and raycastTarget from Graphic's table; each must
+// still read them from data and dump every field in the order tools know.
+TEST_F(UiData, GraphicsReadTheirBaseFieldsAndDumpInTheirOwnOrder) {
+    eng::Entity& hud = eng::buildEntityTree(world, eng::json::parse(R"({"name": "Hud", "children": [
+      {"name": "Dot", "components": [{"type": "Image", "fields": {"color": "#FF0000", "raycastTarget": false}}]},
+      {"name": "Label", "components": [{"type": "Text", "fields": {"color": [0, 1, 0, 1], "raycastTarget": true}}]}
+    ]})"), "scenes/hud.json", nullptr);
+    const auto& image = *hud.find("Dot")->getComponent<eng::Image>();
+    const auto& text = *hud.find("Label")->getComponent<eng::Text>();
+    EXPECT_EQ(image.color, (eng::Color{1, 0, 0, 1}));
+    EXPECT_FALSE(image.raycastTarget);
+    EXPECT_EQ(text.color, (eng::Color{0, 1, 0, 1}));
+    EXPECT_TRUE(text.raycastTarget);
+
+    using Keys = std::vector<std::string>;
+    EXPECT_EQ(keysOf(eng::TypeRegistry::componentType<eng::Image>().write(image, {})),
+              (Keys{"color", "raycastTarget", "shape", "cornerRadius", "ringThickness", "type", "fillMethod",
+                    "fillOrigin", "fillClockwise", "fillAmount"}));
+    EXPECT_EQ(keysOf(eng::TypeRegistry::componentType<eng::Text>().write(text, {})),
+              (Keys{"text", "fontSize", "color", "alignment", "richText", "horizontalOverflow", "lineSpacing",
+                    "raycastTarget"}));
+}
+
+// A fill amount from data is clamped as it is read, so the game's own copies of
+// a template (which run no validation hook) show the same fill as the template.
+TEST_F(UiData, RunTimeCopiesClampTheFillAmountFromData) {
+    TempDir assets;
+    const std::string savedRoot = eng::AssetStore::instance().root();
+    eng::AssetStore::instance().setRoot(assets.path());
+    eng::AssetStore::instance().clear();
+    std::filesystem::create_directories(assets.file("templates"));
+    std::ofstream(assets.file("templates/bars.json")) << R"({"name": "Bars", "children": [
+      {"name": "Over", "components": [{"type": "Image", "fields": {"type": "Filled", "fillAmount": 1.5}}]},
+      {"name": "Under", "components": [{"type": "Image", "fields": {"type": "Filled", "fillAmount": -0.5}}]}]})";
+    const eng::Template bars = eng::AssetStore::instance().loadTemplate("templates/bars.json");
+    eng::Entity& copy = world.instantiate(bars);
+    EXPECT_FLOAT_EQ(copy.find("Over")->getComponent<eng::Image>()->fillAmount(), 1.0f);
+    EXPECT_FLOAT_EQ(copy.find("Under")->getComponent<eng::Image>()->fillAmount(), 0.0f);
+    eng::AssetStore::instance().clear();
+    eng::AssetStore::instance().setRoot(savedRoot);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ GlProgram::~GlProgram() {
 }
 
 const char* GlProgram::versionHeader() {
-    if (epoxy_is_desktop_gl()) return "#version 330 core\n";
+    if (gl::isDesktopContext()) return "#version 330 core\n";
     return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 }
 

@@ -3,7 +3,7 @@
 // dialect without a #version line; the header for the running context is put
 // in front: "#version 300 es" with default precisions on GLES/WebGL2, or
 // "#version 330 core" on a desktop core context. Platform-internal (GL types).
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // A vertex array with one vertex buffer whose contents are replaced every
 // frame (lines, debug shapes, interface quads). The buffer only grows, so a
 // steady frame uploads into storage it already has. Platform-internal.
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 // The interface pass: draws a UiDrawList over the frame, in list order, with
 // one procedural shader (rectangles, rounded rectangles, discs, rings, the
 // tutorial hand and font glyphs, each cut by its fill mode). Platform-internal.
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <cstdint>
 #include <string>

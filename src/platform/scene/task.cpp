@@ -31,6 +31,16 @@ void Task::promise_type::unhandled_exception() {
     }
 }
 
+#if !GS_CORO_SYMMETRIC_TRANSFER
+void Task::promise_type::FinalAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
+    const promise_type& p = h.promise();
+    if (!p.continuation || p.runningInline) return;
+    // Resuming the awaiting task from here would free this frame while its
+    // await_suspend is still running (the awaiting task owns it).
+    TaskScheduler::active()->currentEntry().continuation = p.continuation;
+}
+#endif
+
 Task& Task::operator=(Task&& o) noexcept {
     if (this != &o) {
         if (h_) h_.destroy();
@@ -112,6 +122,14 @@ void TaskScheduler::resume(size_t index) {
     entries_[index].wait = Wait::None;
     coro::coroutine_handle<> h = entries_[index].resumePoint;
     h.resume();
+#if !GS_CORO_SYMMETRIC_TRANSFER
+    // Nested tasks that ended after a wait hand their awaiting task back here,
+    // one level at a time, where symmetric transfer would have jumped to it.
+    while (coro::coroutine_handle<> next = entries_[index].continuation) {
+        entries_[index].continuation = nullptr;
+        next.resume();
+    }
+#endif
     // entries_ may have grown during the resume; index stays valid.
     Entry& e = entries_[index];
     e.running = false;

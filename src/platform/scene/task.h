@@ -33,14 +33,24 @@ class [[nodiscard]] Task {
 public:
     struct promise_type {
         coro::coroutine_handle<> continuation;  // the task awaiting this one, if nested
+#if !GS_CORO_SYMMETRIC_TRANSFER
+        bool runningInline = false;  // being run from the awaiting task's await_suspend
+#endif
         Task get_return_object() { return Task(coro::coroutine_handle<promise_type>::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
+#if GS_CORO_SYMMETRIC_TRANSFER
             coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
                 if (auto c = h.promise().continuation) return c;
                 return coro::noop_coroutine();
             }
+#else
+            // Ended inline: the awaiting task's await_suspend carries on. Ended
+            // after a wait: the scheduler resumes the awaiting task once this
+            // resume has returned (task.cpp), so no frame is freed under us.
+            void await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
+#endif
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -61,10 +71,23 @@ public:
 
     // Nested await.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
+#if GS_CORO_SYMMETRIC_TRANSFER
     coro::coroutine_handle<> await_suspend(coro::coroutine_handle<> awaiting) noexcept {
         h_.promise().continuation = awaiting;
         return h_;
     }
+#else
+    // Runs the nested task here, up to its first wait; false (carry on at once)
+    // when it ended without one.
+    bool await_suspend(coro::coroutine_handle<> awaiting) noexcept {
+        h_.promise().continuation = awaiting;
+        h_.promise().runningInline = true;
+        h_.resume();
+        if (h_.done()) return false;
+        h_.promise().runningInline = false;
+        return true;
+    }
+#endif
     void await_resume() const noexcept {}
 
     Handle release() {
@@ -143,6 +166,9 @@ private:
     friend struct SecondsAwaiter;
     friend struct TaskIdAwaiter;
     friend struct PollAwaiter;
+#if !GS_CORO_SYMMETRIC_TRANSFER
+    friend struct Task::promise_type::FinalAwaiter;
+#endif
 
     enum class Wait : uint8_t { None, Frame, Until, Task, Poll };
     struct Entry {
@@ -160,6 +186,9 @@ private:
         bool running = false;
         bool stopRequested = false;
         bool dead = false;
+#if !GS_CORO_SYMMETRIC_TRANSFER
+        coro::coroutine_handle<> continuation;  // a nested task ended: resume its awaiting task next
+#endif
     };
 
     Entry* find(uint64_t id);

@@ -26,6 +26,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/base/slot_table.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/component.h"
 #include "platform/scene/entity.h"
@@ -163,21 +164,12 @@ public:
     void awakeHierarchy(Entity& root);
     // Builds entities from JSON (scene roots or a template root) under `parent`.
     Entity& buildFromJson(const nlohmann::ordered_json& entityJson, const std::string& file, Entity* parent);
-    size_t componentCount() const { return liveComponents_; }
-    size_t entityCount() const { return liveEntities_; }
+    size_t componentCount() const { return componentSlots_.liveCount(); }
+    size_t entityCount() const { return entitySlots_.liveCount(); }
 
 private:
     friend class Entity;
     friend class Component;
-
-    struct EntitySlot {
-        std::unique_ptr<Entity> ptr;
-        uint32_t generation = 0;
-    };
-    struct ComponentSlot {
-        std::unique_ptr<Component> ptr;
-        uint32_t generation = 0;
-    };
 
     void queueStart(Component& c);
     // Creation hook of one component just added at run time (not its neighbours').
@@ -196,10 +188,10 @@ private:
     void addToHookLists(Component& c);
     void removeFromHookLists(Component& c);
 
-    std::vector<EntitySlot> entitySlots_;
-    std::vector<uint32_t> freeEntitySlots_;
-    std::vector<ComponentSlot> componentSlots_;
-    std::vector<uint32_t> freeComponentSlots_;
+    // A destroyed object's slot is freed at once (its handles read null), its
+    // memory moves to a graveyard released at the end of the frame.
+    SlotTable<std::unique_ptr<Entity>> entitySlots_;
+    SlotTable<std::unique_ptr<Component>> componentSlots_;
     std::vector<Entity*> roots_;
     std::vector<Component*> creationOrder_;  // nullptr where destroyed; compacted at frame end
     std::vector<Component*> hookLists_[3];   // Update, FixedUpdate, LateUpdate
@@ -220,8 +212,6 @@ private:
     int currentScene_ = -1;
     double fixedAccumulator_ = 0;
     bool paused_ = false;
-    size_t liveComponents_ = 0;
-    size_t liveEntities_ = 0;
 };
 
 // ---- template implementations ---------------------------------------------------

@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/base/slot_table.h"
 #include "platform/scene/component.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/handle.h"
@@ -269,12 +270,13 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
+    // Free is the state of an unused slot; a Dead tween keeps its slot (and
+    // its handles read as inactive) until it is freed, see Busy.
     enum class State : uint8_t { Free, Live, Dead };
 
     // A tween, an item of a sequence, or a sequence. Trivially copyable: the
     // array may grow during a callback, so nothing holds a Slot& across one.
     struct Slot {
-        uint32_t generation = 0;
         uint32_t run = 0;  // bumped when a kill or completion takes over; stale passes stop
         State state = State::Free;
         Kind kind = Kind::Value;
@@ -358,9 +360,8 @@ private:
     void beginLoop(uint32_t seq, long long loop, uint32_t root, uint32_t run);
     void playLoop(uint32_t seq, long long loop, double inLoop, uint32_t root, uint32_t run);
 
-    std::vector<Slot> slots_;
+    SlotTable<Slot> slots_;
     std::deque<Callables> callables_;  // parallel to slots_
-    std::vector<uint32_t> free_;
     std::vector<uint32_t> pendingFree_;
     size_t live_ = 0;  // slots in State::Live, items included
     int busy_ = 0;

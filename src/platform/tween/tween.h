@@ -293,7 +293,6 @@ private:
         float delay = 0;
         float overshoot = kDefaultOvershoot;
         float period = 0;  // seconds
-        float jumpPower = 0;
         double itemStart = 0;  // an item: where it starts on its sequence's timeline
         double elapsed = 0;   // since its first run, delay and loops included
         long long createdFrame = 0;
@@ -302,6 +301,7 @@ private:
         Vec3 from{0, 0, 0}, to{0, 0, 0};
         TweenTarget target;
         Ref<Entity> subject;  // the entity moved or scaled by the built-in kinds
+        float jumpPower = 0;  // here, not with the floats above: it fills what would be padding
         uint64_t id = 0;
     };
     // The callables of a slot, kept apart in a deque: it never moves its

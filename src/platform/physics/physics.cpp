@@ -686,6 +686,22 @@ struct Physics::Impl {
             if (!f(c)) return;
         }
     }
+
+    // Hands each collider whose volume reaches the ball to `keep`, in table
+    // order, until `keep` returns false.
+    template <class F>
+    void overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggerInteraction triggers, F&& keep) const {
+        forEachQueryable(mask, triggers, [&](Collider& c) {
+            const ColliderGeometry g = c.worldGeometry();
+            Vec3 lo, hi;
+            g.bounds(lo, hi);
+            // Bounds first: most colliders are far away, and the box test is cheap.
+            const Vec3 nearestInBounds = glm::clamp(center, lo, hi);
+            if (glm::dot(nearestInBounds - center, nearestInBounds - center) > radius * radius) return true;
+            if (!g.overlapsSphere(center, radius)) return true;
+            return keep(c);
+        });
+    }
 };
 
 // ---- [SECTION] system ------------------------------------------------------------
@@ -768,18 +784,21 @@ int Physics::overlapSphere(Vec3 center, float radius, LayerMask layerMask, std::
                            QueryTriggerInteraction triggers) const {
     int count = 0;
     if (results.empty()) return 0;
-    impl_->forEachQueryable(layerMask, triggers, [&](Collider& c) {
-        const ColliderGeometry g = c.worldGeometry();
-        Vec3 lo, hi;
-        g.bounds(lo, hi);
-        // Bounds first: most colliders are far away, and the box test is cheap.
-        const Vec3 nearestInBounds = glm::clamp(center, lo, hi);
-        if (glm::dot(nearestInBounds - center, nearestInBounds - center) > radius * radius) return true;
-        if (!g.overlapsSphere(center, radius)) return true;
+    impl_->overlapSphere(center, radius, layerMask, triggers, [&](Collider& c) {
         results[static_cast<size_t>(count++)] = &c;
         return count < static_cast<int>(results.size());
     });
     return count;
+}
+
+int Physics::overlapSphere(Vec3 center, float radius, LayerMask layerMask, std::vector<Collider*>& results,
+                           QueryTriggerInteraction triggers) const {
+    results.clear();
+    impl_->overlapSphere(center, radius, layerMask, triggers, [&](Collider& c) {
+        results.push_back(&c);
+        return true;
+    });
+    return static_cast<int>(results.size());
 }
 
 int Physics::collidersInBounds(Vec3 min, Vec3 max, LayerMask layerMask, std::span<Collider*> results,
@@ -813,6 +832,14 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask 
 
 int Physics::OverlapSphere(Vec3 center, float radius, LayerMask layerMask, std::span<Collider*> results,
                            QueryTriggerInteraction triggers) {
+    World* w = World::currentOrNull();
+    Physics* p = w ? w->system<Physics>() : nullptr;
+    return p ? p->overlapSphere(center, radius, layerMask, results, triggers) : 0;
+}
+
+int Physics::OverlapSphere(Vec3 center, float radius, LayerMask layerMask, std::vector<Collider*>& results,
+                           QueryTriggerInteraction triggers) {
+    results.clear();
     World* w = World::currentOrNull();
     Physics* p = w ? w->system<Physics>() : nullptr;
     return p ? p->overlapSphere(center, radius, layerMask, results, triggers) : 0;

@@ -7,6 +7,7 @@
 #include "platform/base/debug_draw.h"
 #include "platform/base/log.h"
 #include "platform/base/time.h"
+#include "platform/scene/assets.h"
 #include "platform/scene/scene_loader.h"
 
 namespace eng {
@@ -513,10 +514,6 @@ void World::loadSceneNow(int index) {
         throw DataError("scene index " + std::to_string(index) + " is not in the scene list");
     currentScene_ = index;
     buildScene(*this, sceneList_[static_cast<size_t>(index)]);
-}
-
-Entity& World::buildFromJson(const nlohmann::ordered_json& entityJson, const std::string& file, Entity* parent) {
-    return buildEntityTree(*this, entityJson, file, parent);
 }
 
 namespace detail {

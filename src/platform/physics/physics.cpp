@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/base/slot_table.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/entity.h"
@@ -159,7 +160,6 @@ struct Physics::Impl {
         std::unique_ptr<btCompoundShape> compound;
         std::unique_ptr<btRigidBody> body;
         std::vector<int> children;  // collider slots, in compound child order
-        bool live = false;
         bool inWorld = false;
         bool kinematic = false;       // as configured in Bullet
         bool childrenDirty = true;    // compound and mass to rebuild
@@ -175,8 +175,6 @@ struct Physics::Impl {
 
     struct ColliderSlot {
         Collider* c = nullptr;  // cleared when the component dies
-        uint32_t serial = 0;    // new for each collider that takes the slot
-        bool live = false;
         Mode mode = Mode::Off;
         int body = -1;  // the body it is a child of, or that its trigger object moves with
         bool trigger = false;
@@ -187,11 +185,12 @@ struct Physics::Impl {
         btTransform lastTransform = btTransform::getIdentity();  // world (standalone) or local (child)
     };
 
-    // A trigger contact: two collider slots, a < b, with the serials they had.
+    // A trigger contact: two collider slots, a < b, with the generations they
+    // had, which tell a collider from a later one that took its slot.
     struct Contact {
         int a = 0, b = 0;
-        uint32_t serialA = 0, serialB = 0;
-        auto key() const { return std::tuple(a, b, serialA, serialB); }
+        uint32_t generationA = 0, generationB = 0;
+        auto key() const { return std::tuple(a, b, generationA, generationB); }
         bool operator<(const Contact& o) const { return key() < o.key(); }
         bool operator==(const Contact& o) const { return key() == o.key(); }
     };
@@ -205,13 +204,10 @@ struct Physics::Impl {
     // The shape of a body that has no solid collider: it moves, touches nothing.
     btSphereShape placeholder{0.05f};
 
-    std::vector<BodySlot> bodies;
-    std::vector<int> freeBodies;
-    int liveBodies = 0;
-    std::vector<ColliderSlot> colliders;
-    std::vector<int> freeColliders;
-    int liveColliders = 0;
-    uint32_t nextSerial = 1;
+    // Indexed by Rigidbody::physicsSlot_ and Collider::physicsSlot_, and by
+    // the user index of their Bullet objects.
+    SlotTable<BodySlot> bodies;
+    SlotTable<ColliderSlot> colliders;
 
     // Active bodies by entity, sorted, for finding a collider's body quickly.
     std::vector<std::pair<const Entity*, int>> bodyByEntity;
@@ -231,27 +227,22 @@ struct Physics::Impl {
 
     ~Impl() {
         // The world must not outlive what it points at, nor touch it once gone.
-        for (auto& s : colliders)
+        for (uint32_t i = 0; i < colliders.size(); ++i) {
+            ColliderSlot& s = colliders[i];
             if (s.object && s.object->getBroadphaseHandle()) world.removeCollisionObject(s.object.get());
-        for (auto& b : bodies)
+        }
+        for (uint32_t i = 0; i < bodies.size(); ++i) {
+            BodySlot& b = bodies[i];
             if (b.body && b.inWorld) world.removeRigidBody(b.body.get());
+        }
     }
 
     // ---- [SECTION] bodies and colliders: joining, leaving, shapes ----------------
 
     int addBody(Rigidbody& rb) {
-        int index;
-        if (!freeBodies.empty()) {
-            index = freeBodies.back();
-            freeBodies.pop_back();
-        } else {
-            index = static_cast<int>(bodies.size());
-            bodies.emplace_back();
-        }
-        BodySlot& s = bodies[static_cast<size_t>(index)];
-        s = BodySlot{};
+        const int index = static_cast<int>(bodies.insert().index);
+        BodySlot& s = bodies[static_cast<uint32_t>(index)];
         s.rb = &rb;
-        s.live = true;
         s.compound = std::make_unique<btCompoundShape>(/*enableDynamicAabbTree=*/false);
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &placeholder, btVector3(1, 1, 1));
         s.body = std::make_unique<btRigidBody>(info);
@@ -260,38 +251,25 @@ struct Physics::Impl {
         s.body->setUserIndex3(index);
         s.body->setDamping(0, 0);
         s.body->forceActivationState(DISABLE_DEACTIVATION);
-        ++liveBodies;
         bodyIndexDirty = true;
         return index;
     }
 
     int addCollider(Collider& c) {
-        int index;
-        if (!freeColliders.empty()) {
-            index = freeColliders.back();
-            freeColliders.pop_back();
-        } else {
-            index = static_cast<int>(colliders.size());
-            colliders.emplace_back();
-        }
-        ColliderSlot& s = colliders[static_cast<size_t>(index)];
-        s = ColliderSlot{};
-        s.c = &c;
-        s.serial = nextSerial++;
-        s.live = true;
-        ++liveColliders;
+        const int index = static_cast<int>(colliders.insert().index);
+        colliders[static_cast<uint32_t>(index)].c = &c;
         return index;
     }
 
     void detachCollider(int index) {
-        ColliderSlot& s = colliders[static_cast<size_t>(index)];
+        ColliderSlot& s = colliders[static_cast<uint32_t>(index)];
         if (s.mode == Mode::Standalone) {
             world.removeCollisionObject(s.object.get());
         } else if (s.mode == Mode::Child) {
             // Bullet must hold no pointer to this shape once the slot lets go
             // of it: the body leaves the world (dropping its contact pairs)
             // and its compound, and is rebuilt at the next step.
-            BodySlot& b = bodies[static_cast<size_t>(s.body)];
+            BodySlot& b = bodies[static_cast<uint32_t>(s.body)];
             b.children.erase(std::find(b.children.begin(), b.children.end(), index));
             b.childrenDirty = true;
             if (b.inWorld) {
@@ -306,38 +284,34 @@ struct Physics::Impl {
     }
 
     void removeCollider(int index) {
-        ColliderSlot& s = colliders[static_cast<size_t>(index)];
-        if (!s.live) return;
+        if (!colliders.isLive(static_cast<uint32_t>(index))) return;
+        ColliderSlot& s = colliders[static_cast<uint32_t>(index)];
         detachCollider(index);
         // Its contacts end here, without an exit (physics.h).
         auto gone = [index](const Contact& k) { return k.a == index || k.b == index; };
         contacts.erase(std::remove_if(contacts.begin(), contacts.end(), gone), contacts.end());
         if (s.c) s.c->physicsSlot_ = -1;
-        s = ColliderSlot{};
-        freeColliders.push_back(index);
-        --liveColliders;
+        colliders.erase(static_cast<uint32_t>(index));
     }
 
     void removeBody(int index) {
-        BodySlot& s = bodies[static_cast<size_t>(index)];
-        if (!s.live) return;
+        if (!bodies.isLive(static_cast<uint32_t>(index))) return;
+        BodySlot& s = bodies[static_cast<uint32_t>(index)];
         // Its colliders (compound children, and triggers that moved with it)
         // leave it now and find their new owner at the next step.
-        for (size_t i = 0; i < colliders.size(); ++i)
-            if (colliders[i].live && colliders[i].body == index) detachCollider(static_cast<int>(i));
+        for (uint32_t i = 0; i < colliders.size(); ++i)
+            if (colliders.isLive(i) && colliders[i].body == index) detachCollider(static_cast<int>(i));
         if (s.inWorld) world.removeRigidBody(s.body.get());
         if (s.rb) s.rb->physicsSlot_ = -1;
-        s = BodySlot{};
-        freeBodies.push_back(index);
-        --liveBodies;
+        bodies.erase(static_cast<uint32_t>(index));
         bodyIndexDirty = true;
     }
 
     int nearestBody(const Entity& e) {
         if (bodyIndexDirty) {
             bodyByEntity.clear();
-            for (size_t i = 0; i < bodies.size(); ++i)
-                if (bodies[i].live && bodies[i].rb && bodies[i].rb->entity().activeInHierarchy())
+            for (uint32_t i = 0; i < bodies.size(); ++i)
+                if (bodies.isLive(i) && bodies[i].rb && bodies[i].rb->entity().activeInHierarchy())
                     bodyByEntity.emplace_back(&bodies[i].rb->entity(), static_cast<int>(i));
             std::sort(bodyByEntity.begin(), bodyByEntity.end());
             bodyIndexDirty = false;
@@ -355,7 +329,7 @@ struct Physics::Impl {
     static btTransform bodyPoseOf(const Entity& e) { return btTransform(toBt(e.rotation()), toBt(e.position())); }
 
     void attachCollider(int index, Mode mode, int body, const ColliderGeometry& g, const ShapeKey& key) {
-        ColliderSlot& s = colliders[static_cast<size_t>(index)];
+        ColliderSlot& s = colliders[static_cast<uint32_t>(index)];
         if (!s.shape || !(s.key == key)) {
             s.shape = makeShape(key);
             s.key = key;
@@ -364,7 +338,7 @@ struct Physics::Impl {
         s.body = body;
         s.trigger = s.c->isTrigger;
         if (mode == Mode::Child) {
-            BodySlot& b = bodies[static_cast<size_t>(body)];
+            BodySlot& b = bodies[static_cast<uint32_t>(body)];
             b.children.push_back(index);
             b.childrenDirty = true;
             s.lastTransform = bodyPoseOf(b.rb->entity()).inverse() * worldTransformOf(g);
@@ -393,7 +367,7 @@ struct Physics::Impl {
     }
 
     void rebuildBody(int index) {
-        BodySlot& b = bodies[static_cast<size_t>(index)];
+        BodySlot& b = bodies[static_cast<uint32_t>(index)];
         Rigidbody& rb = *b.rb;
         if (b.inWorld) {
             world.removeRigidBody(b.body.get());
@@ -402,7 +376,7 @@ struct Physics::Impl {
         btCompoundShape& compound = *b.compound;
         while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
         for (int child : b.children) {
-            ColliderSlot& c = colliders[static_cast<size_t>(child)];
+            ColliderSlot& c = colliders[static_cast<uint32_t>(child)];
             compound.addChildShape(c.lastTransform, c.shape.get());
         }
         compound.recalculateLocalAabb();
@@ -411,11 +385,11 @@ struct Physics::Impl {
         // character) is the body's shape itself: convex pairs are cheaper than
         // compound ones, and Bullet pools their algorithms, where a compound
         // pair allocates its child table each time two bodies come close.
-        b.direct = b.children.size() == 1 && isIdentity(colliders[static_cast<size_t>(b.children[0])].lastTransform);
+        b.direct = b.children.size() == 1 && isIdentity(colliders[static_cast<uint32_t>(b.children[0])].lastTransform);
         btRigidBody& body = *b.body;
         btCollisionShape* shape = &placeholder;
         if (b.direct)
-            shape = colliders[static_cast<size_t>(b.children[0])].shape.get();
+            shape = colliders[static_cast<uint32_t>(b.children[0])].shape.get();
         else if (hasShape)
             shape = &compound;
         body.setCollisionShape(shape);
@@ -453,9 +427,9 @@ struct Physics::Impl {
     // ---- [SECTION] the step: bringing Bullet to the entities, and back ---------
 
     void syncBodiesBefore() {
-        for (size_t i = 0; i < bodies.size(); ++i) {
+        for (uint32_t i = 0; i < bodies.size(); ++i) {
             BodySlot& b = bodies[i];
-            if (!b.live || !b.rb) continue;
+            if (!bodies.isLive(i) || !b.rb) continue;
             Rigidbody& rb = *b.rb;
             Entity& e = rb.entity();
             const bool active = e.activeInHierarchy();
@@ -480,9 +454,9 @@ struct Physics::Impl {
     }
 
     void syncColliders() {
-        for (size_t i = 0; i < colliders.size(); ++i) {
+        for (uint32_t i = 0; i < colliders.size(); ++i) {
             ColliderSlot& s = colliders[i];
-            if (!s.live || !s.c) continue;
+            if (!colliders.isLive(i) || !s.c) continue;
             Collider& c = *s.c;
             const int index = static_cast<int>(i);
             if (!c.isActiveAndEnabled()) {
@@ -506,7 +480,7 @@ struct Physics::Impl {
                     if (s.group == kGroupStatic) world.updateSingleAabb(s.object.get());
                 }
             } else {
-                BodySlot& b = bodies[static_cast<size_t>(body)];
+                BodySlot& b = bodies[static_cast<uint32_t>(body)];
                 const btTransform local = bodyPoseOf(b.rb->entity()).inverse() * worldTransformOf(g);
                 if (b.direct) {
                     // The body's shape is this collider's: only a move off the
@@ -527,9 +501,9 @@ struct Physics::Impl {
     }
 
     void prepareBodies(float dt, Vec3 gravity) {
-        for (size_t i = 0; i < bodies.size(); ++i) {
+        for (uint32_t i = 0; i < bodies.size(); ++i) {
             BodySlot& b = bodies[i];
-            if (!b.live || !b.rb || !b.rb->entity().activeInHierarchy()) continue;
+            if (!bodies.isLive(i) || !b.rb || !b.rb->entity().activeInHierarchy()) continue;
             if (b.childrenDirty) rebuildBody(static_cast<int>(i));
             Rigidbody& rb = *b.rb;
             if (!(rb.constraints == b.constraints)) applyConstraints(b);
@@ -572,9 +546,9 @@ struct Physics::Impl {
     }
 
     void writeBack() {
-        for (size_t i = 0; i < bodies.size(); ++i) {
+        for (uint32_t i = 0; i < bodies.size(); ++i) {
             BodySlot& b = bodies[i];
-            if (!b.live || !b.rb || !b.inWorld) continue;
+            if (!bodies.isLive(i) || !b.rb || !b.inWorld) continue;
             Rigidbody& rb = *b.rb;
             const btRigidBody& body = *b.body;
             if (b.kinematic) {
@@ -603,7 +577,7 @@ struct Physics::Impl {
     int colliderOf(const btCollisionObject* o, int childIndex) const {
         if (o->getUserIndex2() == kKindStandalone) return o->getUserIndex();
         if (o->getUserIndex2() != kKindBody) return -1;
-        const BodySlot& b = bodies[static_cast<size_t>(o->getUserIndex())];
+        const BodySlot& b = bodies[static_cast<uint32_t>(o->getUserIndex())];
         if (b.children.empty()) return -1;
         if (childIndex >= 0 && childIndex < static_cast<int>(b.children.size()))
             return b.children[static_cast<size_t>(childIndex)];
@@ -611,7 +585,7 @@ struct Physics::Impl {
     }
 
     bool isTriggerObject(const btCollisionObject* o) const {
-        return o->getUserIndex2() == kKindStandalone && colliders[static_cast<size_t>(o->getUserIndex())].trigger;
+        return o->getUserIndex2() == kKindStandalone && colliders[static_cast<uint32_t>(o->getUserIndex())].trigger;
     }
 
     void findContacts() {
@@ -630,17 +604,17 @@ struct Physics::Impl {
                 int cb = colliderOf(b, pt.m_index1);
                 if (ca < 0 || cb < 0 || ca == cb) continue;
                 if (ca > cb) std::swap(ca, cb);
-                found.push_back(Contact{ca, cb, colliders[static_cast<size_t>(ca)].serial,
-                                        colliders[static_cast<size_t>(cb)].serial});
+                found.push_back(Contact{ca, cb, colliders.generation(static_cast<uint32_t>(ca)),
+                                        colliders.generation(static_cast<uint32_t>(cb))});
             }
         }
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
     }
 
-    bool stillThere(int slot, uint32_t serial) const {
-        const ColliderSlot& s = colliders[static_cast<size_t>(slot)];
-        return s.live && s.c && s.serial == serial && !s.c->destroyed();
+    bool stillThere(int slot, uint32_t generation) const {
+        const ColliderSlot* s = colliders.find(static_cast<uint32_t>(slot), generation);
+        return s && s->c && !s->c->destroyed();
     }
 
     // The entity of the body a collider moves with, when it is not the collider's own.
@@ -664,13 +638,13 @@ struct Physics::Impl {
     }
 
     void deliver(const Contact& k, bool enter) {
-        Collider& a = *colliders[static_cast<size_t>(k.a)].c;
-        Collider& b = *colliders[static_cast<size_t>(k.b)].c;
+        Collider& a = *colliders[static_cast<uint32_t>(k.a)].c;
+        Collider& b = *colliders[static_cast<uint32_t>(k.b)].c;
         Entity* targets[4] = {&a.entity(), bodyEntityOf(a), &b.entity(), bodyEntityOf(b)};
         for (int i = 0; i < 4; ++i) {
             // A hook may have destroyed either side: the rest of this contact's
             // notifications then have no collider to name.
-            if (!stillThere(k.a, k.serialA) || !stillThere(k.b, k.serialB)) return;
+            if (!stillThere(k.a, k.generationA) || !stillThere(k.b, k.generationB)) return;
             send(targets[i], i < 2 ? b : a, enter);
         }
     }
@@ -683,11 +657,11 @@ struct Physics::Impl {
         std::set_difference(found.begin(), found.end(), contacts.begin(), contacts.end(), std::back_inserter(enters));
         contacts.swap(found);
         for (const Contact& k : exits)
-            if (stillThere(k.a, k.serialA) && stillThere(k.b, k.serialB)) deliver(k, false);
+            if (stillThere(k.a, k.generationA) && stillThere(k.b, k.generationB)) deliver(k, false);
         for (const Contact& k : enters) {
-            const bool ok = stillThere(k.a, k.serialA) && stillThere(k.b, k.serialB) &&
-                            colliders[static_cast<size_t>(k.a)].c->isActiveAndEnabled() &&
-                            colliders[static_cast<size_t>(k.b)].c->isActiveAndEnabled();
+            const bool ok = stillThere(k.a, k.generationA) && stillThere(k.b, k.generationB) &&
+                            colliders[static_cast<uint32_t>(k.a)].c->isActiveAndEnabled() &&
+                            colliders[static_cast<uint32_t>(k.b)].c->isActiveAndEnabled();
             if (ok) {
                 deliver(k, true);
                 continue;
@@ -703,13 +677,30 @@ struct Physics::Impl {
 
     template <class F>
     void forEachQueryable(LayerMask mask, QueryTriggerInteraction triggers, F&& f) const {
-        for (const ColliderSlot& s : colliders) {
-            if (!s.live || !s.c) continue;
+        for (uint32_t i = 0; i < colliders.size(); ++i) {
+            const ColliderSlot& s = colliders[i];
+            if (!colliders.isLive(i) || !s.c) continue;
             Collider& c = *s.c;
             if (!c.isActiveAndEnabled() || !mask.contains(c.layer())) continue;
             if (c.isTrigger && triggers == QueryTriggerInteraction::Ignore) continue;
             if (!f(c)) return;
         }
+    }
+
+    // Hands each collider whose volume reaches the ball to `keep`, in table
+    // order, until `keep` returns false.
+    template <class F>
+    void overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggerInteraction triggers, F&& keep) const {
+        forEachQueryable(mask, triggers, [&](Collider& c) {
+            const ColliderGeometry g = c.worldGeometry();
+            Vec3 lo, hi;
+            g.bounds(lo, hi);
+            // Bounds first: most colliders are far away, and the box test is cheap.
+            const Vec3 nearestInBounds = glm::clamp(center, lo, hi);
+            if (glm::dot(nearestInBounds - center, nearestInBounds - center) > radius * radius) return true;
+            if (!g.overlapsSphere(center, radius)) return true;
+            return keep(c);
+        });
     }
 };
 
@@ -729,8 +720,8 @@ Physics::Physics() {
 
 Physics::~Physics() = default;
 
-int Physics::bodyCount() const { return impl_->liveBodies; }
-int Physics::colliderCount() const { return impl_->liveColliders; }
+int Physics::bodyCount() const { return static_cast<int>(impl_->bodies.liveCount()); }
+int Physics::colliderCount() const { return static_cast<int>(impl_->colliders.liveCount()); }
 size_t Physics::libraryAllocationCount() { return g_bulletAllocations; }
 
 void Physics::add(Rigidbody& body) {
@@ -793,18 +784,21 @@ int Physics::overlapSphere(Vec3 center, float radius, LayerMask layerMask, std::
                            QueryTriggerInteraction triggers) const {
     int count = 0;
     if (results.empty()) return 0;
-    impl_->forEachQueryable(layerMask, triggers, [&](Collider& c) {
-        const ColliderGeometry g = c.worldGeometry();
-        Vec3 lo, hi;
-        g.bounds(lo, hi);
-        // Bounds first: most colliders are far away, and the box test is cheap.
-        const Vec3 nearestInBounds = glm::clamp(center, lo, hi);
-        if (glm::dot(nearestInBounds - center, nearestInBounds - center) > radius * radius) return true;
-        if (!g.overlapsSphere(center, radius)) return true;
+    impl_->overlapSphere(center, radius, layerMask, triggers, [&](Collider& c) {
         results[static_cast<size_t>(count++)] = &c;
         return count < static_cast<int>(results.size());
     });
     return count;
+}
+
+int Physics::overlapSphere(Vec3 center, float radius, LayerMask layerMask, std::vector<Collider*>& results,
+                           QueryTriggerInteraction triggers) const {
+    results.clear();
+    impl_->overlapSphere(center, radius, layerMask, triggers, [&](Collider& c) {
+        results.push_back(&c);
+        return true;
+    });
+    return static_cast<int>(results.size());
 }
 
 int Physics::collidersInBounds(Vec3 min, Vec3 max, LayerMask layerMask, std::span<Collider*> results,
@@ -838,6 +832,14 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask 
 
 int Physics::OverlapSphere(Vec3 center, float radius, LayerMask layerMask, std::span<Collider*> results,
                            QueryTriggerInteraction triggers) {
+    World* w = World::currentOrNull();
+    Physics* p = w ? w->system<Physics>() : nullptr;
+    return p ? p->overlapSphere(center, radius, layerMask, results, triggers) : 0;
+}
+
+int Physics::OverlapSphere(Vec3 center, float radius, LayerMask layerMask, std::vector<Collider*>& results,
+                           QueryTriggerInteraction triggers) {
+    results.clear();
     World* w = World::currentOrNull();
     Physics* p = w ? w->system<Physics>() : nullptr;
     return p ? p->overlapSphere(center, radius, layerMask, results, triggers) : 0;

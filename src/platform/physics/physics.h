@@ -26,13 +26,16 @@
 //
 // Queries see every enabled collider on an active entity where its entity is
 // now, whether or not a step has run since it moved. They are exact for the
-// three shapes (see collider_geometry.h) and allocate nothing. By default they
-// find triggers too; pass QueryTriggerInteraction::Ignore to skip them.
+// three shapes (see collider_geometry.h) and allocate nothing (the vector form
+// of OverlapSphere: nothing once its vector has grown to the crowd). By
+// default they find triggers too; pass QueryTriggerInteraction::Ignore to skip
+// them.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/base/math.h"
 #include "platform/physics/collider.h"
@@ -86,15 +89,24 @@ public:
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
     // Writes the colliders whose volume reaches the ball (touching counts)
     // into `results`, at most results.size() of them, and returns how many it
-    // wrote. Order: the order in which the colliders joined the physics. The
-    // pointers are valid until the next destroy; use them at once.
+    // wrote. Order: the order in which the colliders joined the physics,
+    // except that one joining after another has left takes the leaver's place.
+    // The pointers are valid until the next destroy; use them at once.
     static int OverlapSphere(Vec3 center, float radius, LayerMask layerMask, std::span<Collider*> results,
+                             QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
+    // The same, but every collider found, in the same order: `results` is
+    // cleared, then grown as needed. Keep one vector across calls (a member of the caller): once its
+    // capacity covers the most colliders ever in reach, a call allocates
+    // nothing. Returns how many it found.
+    static int OverlapSphere(Vec3 center, float radius, LayerMask layerMask, std::vector<Collider*>& results,
                              QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
 
     // The same queries on this physics.
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layerMask, RaycastHit& hit,
                  QueryTriggerInteraction triggers) const;
     int overlapSphere(Vec3 center, float radius, LayerMask layerMask, std::span<Collider*> results,
+                      QueryTriggerInteraction triggers) const;
+    int overlapSphere(Vec3 center, float radius, LayerMask layerMask, std::vector<Collider*>& results,
                       QueryTriggerInteraction triggers) const;
     // Colliders whose world bounds meet the box [min, max]: a broad phase for
     // callers that test the shapes themselves (the rope solver).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/base/slot_table.h"
 #include "platform/physics2d/box_shape2d.h"
 #include "platform/physics2d/circle_shape2d.h"
 #include "platform/physics2d/shape2d.h"
@@ -48,13 +49,11 @@ struct Physics2D::Impl {
         Vec2 offset{0, 0};
         Vec2 extent{-1, -1};  // circle: (radius, 0); box: size; negative until first made
         int layer = 0;
-        bool live = false;
     };
 
     b2World world{b2Vec2(0.0f, 0.0f)};
-    std::vector<Slot> slots;
-    std::vector<int> freeSlots;
-    int liveCount = 0;
+    // Indexed by Shape2D::proxy_; a fixture's user data is its slot's index + 1.
+    SlotTable<Slot> slots;
 
     static Vec2 extentOf(const Shape2D& s) {
         if (s.kind() == Shape2D::Kind::Circle) return Vec2(static_cast<const CircleShape2D&>(s).radius, 0.0f);
@@ -62,7 +61,7 @@ struct Physics2D::Impl {
     }
 
     void rebuildFixture(int index, const Shape2D& s, Vec2 extent) {
-        Slot& slot = slots[static_cast<size_t>(index)];
+        Slot& slot = slots[static_cast<uint32_t>(index)];
         if (slot.fixture) slot.body->DestroyFixture(slot.fixture);
         slot.fixture = nullptr;
         slot.offset = s.offset;
@@ -87,7 +86,7 @@ struct Physics2D::Impl {
     }
 
     void syncSlot(int index, const Shape2D& s) {
-        Slot& slot = slots[static_cast<size_t>(index)];
+        Slot& slot = slots[static_cast<uint32_t>(index)];
         const bool enabled = s.isActiveAndEnabled();
         if (slot.body->IsEnabled() != enabled) slot.body->SetEnabled(enabled);
         if (!enabled) return;
@@ -103,17 +102,15 @@ struct Physics2D::Impl {
     }
 
     void release(int index) {
-        Slot& slot = slots[static_cast<size_t>(index)];
-        if (!slot.live) return;
-        world.DestroyBody(slot.body);  // takes its fixture along
-        slot = Slot{};
-        freeSlots.push_back(index);
-        --liveCount;
+        const auto i = static_cast<uint32_t>(index);
+        if (!slots.isLive(i)) return;
+        world.DestroyBody(slots[i].body);  // takes its fixture along
+        slots.erase(i);
     }
 
     void syncAll() {
-        for (size_t i = 0; i < slots.size(); ++i) {
-            if (!slots[i].live) continue;
+        for (uint32_t i = 0; i < slots.size(); ++i) {
+            if (!slots.isLive(i)) continue;
             const Shape2D* s = slots[i].shape.get();
             // Shapes leave through remove(); one that vanished without it is let go here.
             if (!s) {
@@ -127,8 +124,8 @@ struct Physics2D::Impl {
     const Slot* slotOf(b2Fixture* f) const {
         const uintptr_t p = f->GetUserData().pointer;
         if (p == 0 || p > slots.size()) return nullptr;
-        const Slot& slot = slots[p - 1];
-        return slot.live ? &slot : nullptr;
+        const auto i = static_cast<uint32_t>(p - 1);
+        return slots.isLive(i) ? &slots[i] : nullptr;
     }
     bool matches(b2Fixture* f, uint32_t mask) const {
         const Slot* slot = slotOf(f);
@@ -148,23 +145,14 @@ Physics2D::~Physics2D() = default;
 
 void Physics2D::add(Shape2D& shape) {
     if (shape.proxy_ >= 0) return;
-    int index;
-    if (!impl_->freeSlots.empty()) {
-        index = impl_->freeSlots.back();
-        impl_->freeSlots.pop_back();
-    } else {
-        index = static_cast<int>(impl_->slots.size());
-        impl_->slots.emplace_back();
-    }
-    Impl::Slot& slot = impl_->slots[static_cast<size_t>(index)];
+    const int index = static_cast<int>(impl_->slots.insert().index);
+    Impl::Slot& slot = impl_->slots[static_cast<uint32_t>(index)];
     b2BodyDef def;
     // Moved only by us (SetTransform), never by the solver.
     def.type = b2_kinematicBody;
     slot.body = impl_->world.CreateBody(&def);
     slot.shape = Ref<Shape2D>(&shape);
-    slot.live = true;
     shape.proxy_ = index;
-    ++impl_->liveCount;
     impl_->syncSlot(index, shape);
 }
 
@@ -174,7 +162,7 @@ void Physics2D::remove(Shape2D& shape) {
     shape.proxy_ = -1;
 }
 
-int Physics2D::shapeCount() const { return impl_->liveCount; }
+int Physics2D::shapeCount() const { return static_cast<int>(impl_->slots.liveCount()); }
 
 void Physics2D::syncShapes() { impl_->syncAll(); }
 

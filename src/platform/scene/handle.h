@@ -2,8 +2,9 @@
 // Handles: the only way to keep a reference to an entity or a component past
 // the current call. A handle is a slot index plus a generation; once the target
 // is destroyed its slot's generation changes and the handle reads as null.
-// Generations come from one counter that never repeats within a process, so a
-// handle kept from an earlier world never resolves in a later one.
+// Generations come from the one counter of every slot table in the process
+// (platform/base/slot_table.h), which never repeats, so a handle kept from an
+// earlier world never resolves in a later one.
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>

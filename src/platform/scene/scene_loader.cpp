@@ -7,7 +7,7 @@
 #include "platform/base/log.h"
 #include "platform/scene/field_io.h"
 #include "platform/scene/type_registry.h"
-#include "platform/scene/world.h"
+#include "platform/scene/world_internal.h"
 
 namespace eng {
 
@@ -250,7 +250,7 @@ void buildSceneJson(World& world, const std::string& file, const json& scene, bo
     s.finish();
     if (!wake) return;
     // Creation hooks run only once every root exists, in file order.
-    for (Entity* r : s.roots) world.awakeHierarchy(*r);
+    for (Entity* r : s.roots) WorldInternal::awakeHierarchy(world, *r);
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/base/debug_draw.h"
 #include "platform/base/log.h"
 #include "platform/base/time.h"
+#include "platform/scene/assets.h"
 #include "platform/scene/scene_loader.h"
 
 namespace eng {
@@ -32,13 +33,6 @@ struct CurrentScope {
     explicit CurrentScope(World* w) : prev(g_current) { g_current = w; }
     ~CurrentScope() { g_current = prev; }
 };
-uint32_t g_nextGeneration = 1;
-
-uint32_t newGeneration() {
-    if (g_nextGeneration == 0) g_nextGeneration = 1;  // 0 never names a live object
-    return g_nextGeneration++;
-}
-
 enum HookList { kUpdateList = 0, kFixedList = 1, kLateList = 2 };
 }  // namespace
 
@@ -83,60 +77,40 @@ World* World::currentOrNull() { return g_current; }
 void World::makeCurrent() { g_current = this; }
 
 Entity* World::entityAt(uint32_t index, uint32_t generation) const {
-    if (index >= entitySlots_.size()) return nullptr;
-    const EntitySlot& s = entitySlots_[index];
-    return s.generation == generation ? s.ptr.get() : nullptr;
+    const auto* slot = entitySlots_.find(index, generation);
+    return slot ? slot->get() : nullptr;
 }
 
 Component* World::componentAt(uint32_t index, uint32_t generation) const {
-    if (index >= componentSlots_.size()) return nullptr;
-    const ComponentSlot& s = componentSlots_[index];
-    return s.generation == generation ? s.ptr.get() : nullptr;
+    const auto* slot = componentSlots_.find(index, generation);
+    return slot ? slot->get() : nullptr;
 }
 
 // ---- [SECTION] entities and components ------------------------------------------
 
 Entity& World::createEntity(std::string name) {
-    uint32_t index;
-    if (!freeEntitySlots_.empty()) {
-        index = freeEntitySlots_.back();
-        freeEntitySlots_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(entitySlots_.size());
-        entitySlots_.emplace_back();
-    }
-    EntitySlot& slot = entitySlots_[index];
-    slot.ptr.reset(new Entity(*this, std::move(name)));
-    slot.generation = newGeneration();
-    Entity& e = *slot.ptr;
-    e.slot_ = index;
-    e.generation_ = slot.generation;
+    const auto id = entitySlots_.insert();
+    auto& slot = entitySlots_[id.index];
+    slot.reset(new Entity(*this, std::move(name)));
+    Entity& e = *slot;
+    e.slot_ = id.index;
+    e.generation_ = id.generation;
     roots_.push_back(&e);
-    ++liveEntities_;
     return e;
 }
 
 void World::attachComponent(Entity& e, std::unique_ptr<Component> owned, const ComponentType& type) {
-    uint32_t index;
-    if (!freeComponentSlots_.empty()) {
-        index = freeComponentSlots_.back();
-        freeComponentSlots_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(componentSlots_.size());
-        componentSlots_.emplace_back();
-    }
-    ComponentSlot& slot = componentSlots_[index];
-    slot.ptr = std::move(owned);
-    slot.generation = newGeneration();
-    Component& c = *slot.ptr;
+    const auto id = componentSlots_.insert();
+    auto& slot = componentSlots_[id.index];
+    slot = std::move(owned);
+    Component& c = *slot;
     c.entity_ = &e;
     c.type_ = &type;
     c.hooks_ = type.hooks;
-    c.slot_ = index;
-    c.generation_ = slot.generation;
+    c.slot_ = id.index;
+    c.generation_ = id.generation;
     e.components_.push_back(&c);
     creationOrder_.push_back(&c);
-    ++liveComponents_;
 }
 
 Component& World::addComponentOfType(Entity& e, const ComponentType& type) {
@@ -333,11 +307,8 @@ void World::destroyComponentNow(Component& c) {
     Entity& e = *c.entity_;
     auto it = std::find(e.components_.begin(), e.components_.end(), &c);
     if (it != e.components_.end()) e.components_.erase(it);
-    ComponentSlot& slot = componentSlots_[c.slot_];
-    slot.generation = 0;
-    componentGraveyard_.push_back(std::move(slot.ptr));
-    freeComponentSlots_.push_back(c.slot_);
-    --liveComponents_;
+    componentGraveyard_.push_back(std::move(componentSlots_[c.slot_]));
+    componentSlots_.erase(c.slot_);
 }
 
 void World::destroyNow(Entity& e) {
@@ -362,11 +333,8 @@ void World::destroyNow(Entity& e) {
             tasks_.stopAll(*c);  // a hook above may have started one
             for (auto& s : systems_) s->componentDestroyed(*c);
             removeFromHookLists(*c);
-            ComponentSlot& slot = componentSlots_[c->slot_];
-            slot.generation = 0;
-            componentGraveyard_.push_back(std::move(slot.ptr));
-            freeComponentSlots_.push_back(c->slot_);
-            --liveComponents_;
+            componentGraveyard_.push_back(std::move(componentSlots_[c->slot_]));
+            componentSlots_.erase(c->slot_);
         }
         x->activeInHierarchy_ = false;
     }
@@ -381,11 +349,8 @@ void World::destroyNow(Entity& e) {
         if (it != roots_.end()) roots_.erase(it);
     }
     for (Entity* x : all) {
-        EntitySlot& slot = entitySlots_[x->slot_];
-        slot.generation = 0;
-        entityGraveyard_.push_back(std::move(slot.ptr));
-        freeEntitySlots_.push_back(x->slot_);
-        --liveEntities_;
+        entityGraveyard_.push_back(std::move(entitySlots_[x->slot_]));
+        entitySlots_.erase(x->slot_);
     }
 }
 
@@ -549,10 +514,6 @@ void World::loadSceneNow(int index) {
         throw DataError("scene index " + std::to_string(index) + " is not in the scene list");
     currentScene_ = index;
     buildScene(*this, sceneList_[static_cast<size_t>(index)]);
-}
-
-Entity& World::buildFromJson(const nlohmann::ordered_json& entityJson, const std::string& file, Entity* parent) {
-    return buildEntityTree(*this, entityJson, file, parent);
 }
 
 namespace detail {

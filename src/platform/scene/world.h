@@ -19,14 +19,14 @@
 //
 // Hook lists hold only components whose class declares the hook; they are walked
 // in place by index, so components may be added or destroyed from any hook.
+//
+// What the scene module's own builders need beyond this is in world_internal.h.
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
-#include "platform/scene/assets.h"
+#include "platform/base/slot_table.h"
 #include "platform/scene/component.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/handle.h"
@@ -34,6 +34,8 @@
 #include "platform/scene/type_registry.h"
 
 namespace eng {
+
+class Template;
 
 // Where each engine service runs among the others, whatever order they were
 // first used in: a system class declares `static constexpr int kOrder`, and
@@ -90,6 +92,9 @@ public:
     template <class T, class... Args>
     T& addComponent(Entity& e, Args&&... args);
     // Adds a component of a registered type, as data files do (no hooks run).
+    // A creation hook that needs a sibling component adds it this way: the
+    // creation walk that is running reaches the new component next, in
+    // component order, so its Awake does not overtake the others'.
     Component& addComponentOfType(Entity& e, const ComponentType& type);
 
     // Destroys at the end of the frame (step 9); idempotent.
@@ -155,29 +160,22 @@ public:
     // Debug drawing (OnDrawGizmos and the renderer's debug pass).
     bool debugDraw = false;
 
-    // ---- internal (builder, handles) ----
+    // Live components and entities, for tests and tools.
+    size_t componentCount() const { return componentSlots_.liveCount(); }
+    size_t entityCount() const { return entitySlots_.liveCount(); }
+
+private:
+    friend class Entity;
+    friend class Component;
+    friend struct WorldInternal;
+    friend Entity* detail::resolveEntity(uint32_t index, uint32_t generation);
+    friend Component* detail::resolveComponent(uint32_t index, uint32_t generation);
+
     Entity* entityAt(uint32_t index, uint32_t generation) const;
     Component* componentAt(uint32_t index, uint32_t generation) const;
     void attachComponent(Entity& e, std::unique_ptr<Component> c, const ComponentType& type);
     // Runs pending creation hooks of `root`'s hierarchy (hierarchy order).
     void awakeHierarchy(Entity& root);
-    // Builds entities from JSON (scene roots or a template root) under `parent`.
-    Entity& buildFromJson(const nlohmann::ordered_json& entityJson, const std::string& file, Entity* parent);
-    size_t componentCount() const { return liveComponents_; }
-    size_t entityCount() const { return liveEntities_; }
-
-private:
-    friend class Entity;
-    friend class Component;
-
-    struct EntitySlot {
-        std::unique_ptr<Entity> ptr;
-        uint32_t generation = 0;
-    };
-    struct ComponentSlot {
-        std::unique_ptr<Component> ptr;
-        uint32_t generation = 0;
-    };
 
     void queueStart(Component& c);
     // Creation hook of one component just added at run time (not its neighbours').
@@ -196,10 +194,10 @@ private:
     void addToHookLists(Component& c);
     void removeFromHookLists(Component& c);
 
-    std::vector<EntitySlot> entitySlots_;
-    std::vector<uint32_t> freeEntitySlots_;
-    std::vector<ComponentSlot> componentSlots_;
-    std::vector<uint32_t> freeComponentSlots_;
+    // A destroyed object's slot is freed at once (its handles read null), its
+    // memory moves to a graveyard released at the end of the frame.
+    SlotTable<std::unique_ptr<Entity>> entitySlots_;
+    SlotTable<std::unique_ptr<Component>> componentSlots_;
     std::vector<Entity*> roots_;
     std::vector<Component*> creationOrder_;  // nullptr where destroyed; compacted at frame end
     std::vector<Component*> hookLists_[3];   // Update, FixedUpdate, LateUpdate
@@ -220,8 +218,6 @@ private:
     int currentScene_ = -1;
     double fixedAccumulator_ = 0;
     bool paused_ = false;
-    size_t liveComponents_ = 0;
-    size_t liveEntities_ = 0;
 };
 
 // ---- template implementations ---------------------------------------------------

@@ -17,15 +17,6 @@ namespace eng {
 
 namespace {
 
-// One counter for every world, as for entities: a handle kept from an earlier
-// world never names a tween of a later one.
-uint32_t g_nextGeneration = 1;
-
-uint32_t newGeneration() {
-    if (g_nextGeneration == 0) g_nextGeneration = 1;  // 0 never names a tween
-    return g_nextGeneration++;
-}
-
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Frame times summed in doubles land a hair short of a duration they should
 // reach (18 frames of 1/60 s and 0.3 s); this close counts as there.
@@ -44,18 +35,12 @@ TweenSystem::Busy::~Busy() {
 // ---- [SECTION] storage ---------------------------------------------------------
 
 TweenHandle TweenSystem::create(Kind kind, TweenTarget target, Ref<Entity> subject, Vec3 end, float duration) {
-    uint32_t i;
-    if (!free_.empty()) {
-        i = free_.back();
-        free_.pop_back();
-    } else {
-        i = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
-        callables_.emplace_back();
-    }
+    // The table's generations are shared with entities and components, so a
+    // handle kept from an earlier world never names a tween of a later one.
+    const auto id = slots_.insert();
+    const uint32_t i = id.index;
+    if (i == callables_.size()) callables_.emplace_back();
     Slot& s = slots_[i];
-    s = Slot{};
-    s.generation = newGeneration();
     s.state = State::Live;
     s.kind = kind;
     s.target = target;
@@ -64,13 +49,11 @@ TweenHandle TweenSystem::create(Kind kind, TweenTarget target, Ref<Entity> subje
     s.duration = std::max(0.0f, duration);
     s.createdFrame = Time::frameCount;
     ++live_;
-    return TweenHandle(i, s.generation);
+    return TweenHandle(i, id.generation);
 }
 
 TweenSystem::Slot* TweenSystem::find(const TweenHandle& h) {
-    if (h.generation_ == 0 || h.index_ >= slots_.size()) return nullptr;
-    Slot& s = slots_[h.index_];
-    return s.generation == h.generation_ && s.state != State::Free ? &s : nullptr;
+    return slots_.find(h.index_, h.generation_);
 }
 
 const TweenSystem::Slot* TweenSystem::find(const TweenHandle& h) const {
@@ -84,8 +67,10 @@ bool TweenSystem::isActive(const TweenHandle& h) const {
 
 size_t TweenSystem::activeCount() const {
     size_t n = 0;
-    for (const Slot& s : slots_)
+    for (uint32_t i = 0; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
         if (s.state == State::Live && s.parent == kNone && targetAlive(s)) ++n;
+    }
     return n;
 }
 
@@ -247,8 +232,7 @@ void TweenSystem::freeNow(uint32_t i) {
     f.set = nullptr;
     f.onComplete = nullptr;
     f.onUpdate = nullptr;
-    slots_[i] = Slot{};
-    free_.push_back(i);
+    slots_.erase(i);
 }
 
 void TweenSystem::flushFrees() {
@@ -270,11 +254,11 @@ int TweenSystem::killMatching(bool (*pred)(const Slot&, const void*), const void
     if (live_ == 0) return 0;
     Busy busy(*this);
     // Tweens made by the completion callbacks below are not this call's to kill.
-    const uint32_t before = g_nextGeneration;
+    const uint32_t before = nextSlotGeneration();
     int n = 0;
     for (uint32_t i = 0; i < slots_.size(); ++i) {
         const Slot& s = slots_[i];
-        if (s.state != State::Live || s.generation >= before || !pred(s, ctx)) continue;
+        if (s.state != State::Live || slots_.generation(i) >= before || !pred(s, ctx)) continue;
         const uint32_t root = rootOf(i);
         ++n;
         if (complete)
@@ -399,9 +383,9 @@ void TweenSystem::invoke(uint32_t i, std::function<void()> Callables::*which, ui
     // its tween) never destroys the function being executed.
     std::function<void()> f = std::move(callables_[i].*which);
     callables_[i].*which = nullptr;
-    const uint32_t generation = slots_[i].generation;
+    const uint32_t generation = slots_.generation(i);
     f();
-    if (ok(root, run) && slots_[i].generation == generation && !(callables_[i].*which))
+    if (ok(root, run) && slots_.generation(i) == generation && !(callables_[i].*which))
         callables_[i].*which = std::move(f);
 }
 

@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/base/slot_table.h"
 #include "platform/scene/component.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/handle.h"
@@ -269,12 +270,13 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
+    // Free is the state of an unused slot; a Dead tween keeps its slot (and
+    // its handles read as inactive) until it is freed, see Busy.
     enum class State : uint8_t { Free, Live, Dead };
 
     // A tween, an item of a sequence, or a sequence. Trivially copyable: the
     // array may grow during a callback, so nothing holds a Slot& across one.
     struct Slot {
-        uint32_t generation = 0;
         uint32_t run = 0;  // bumped when a kill or completion takes over; stale passes stop
         State state = State::Free;
         Kind kind = Kind::Value;
@@ -291,7 +293,6 @@ private:
         float delay = 0;
         float overshoot = kDefaultOvershoot;
         float period = 0;  // seconds
-        float jumpPower = 0;
         double itemStart = 0;  // an item: where it starts on its sequence's timeline
         double elapsed = 0;   // since its first run, delay and loops included
         long long createdFrame = 0;
@@ -300,6 +301,7 @@ private:
         Vec3 from{0, 0, 0}, to{0, 0, 0};
         TweenTarget target;
         Ref<Entity> subject;  // the entity moved or scaled by the built-in kinds
+        float jumpPower = 0;  // here, not with the floats above: it fills what would be padding
         uint64_t id = 0;
     };
     // The callables of a slot, kept apart in a deque: it never moves its
@@ -358,9 +360,8 @@ private:
     void beginLoop(uint32_t seq, long long loop, uint32_t root, uint32_t run);
     void playLoop(uint32_t seq, long long loop, double inLoop, uint32_t root, uint32_t run);
 
-    std::vector<Slot> slots_;
+    SlotTable<Slot> slots_;
     std::deque<Callables> callables_;  // parallel to slots_
-    std::vector<uint32_t> free_;
     std::vector<uint32_t> pendingFree_;
     size_t live_ = 0;  // slots in State::Live, items included
     int busy_ = 0;

@@ -21,10 +21,9 @@ uint64_t g_nextCanvasSerial = 1;
 Canvas::Canvas() : serial_(g_nextCanvasSerial++) {}
 
 void Canvas::Awake() {
-    // See Graphic::Awake for why the RectTransform is attached, not added.
+    // See Graphic::Awake for why the RectTransform is added by type.
     if (!getComponent<RectTransform>())
-        world().attachComponent(entity(), std::make_unique<RectTransform>(),
-                                TypeRegistry::componentType<RectTransform>());
+        world().addComponentOfType(entity(), TypeRegistry::componentType<RectTransform>());
     Ui::ensure(world()).registerCanvas(*this);
 }
 

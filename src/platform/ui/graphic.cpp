@@ -11,12 +11,11 @@
 namespace eng {
 
 void Graphic::Awake() {
-    // attachComponent rather than addComponent: the creation walk that is running
-    // reaches the new RectTransform next, in component order, so its Awake does
-    // not overtake this entity's other components or its children.
+    // addComponentOfType rather than addComponent: the creation walk that is
+    // running reaches the new RectTransform next, in component order, so its
+    // Awake does not overtake this entity's other components or its children.
     if (!getComponent<RectTransform>())
-        world().attachComponent(entity(), std::make_unique<RectTransform>(),
-                                TypeRegistry::componentType<RectTransform>());
+        world().addComponentOfType(entity(), TypeRegistry::componentType<RectTransform>());
 }
 
 Color Graphic::drawColor() const {

@@ -1,11 +1,13 @@
 // Ray casts and sphere overlaps: masks, exact shapes (not bounds), switched-off
-// colliders, triggers and the caller's buffer.
+// colliders, triggers, and the caller's buffer or vector.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "alloc_counter.h"
 #include "common/case_name.h"
 #include "platform/physics/physics_test_world.h"
 
@@ -179,11 +181,53 @@ TEST_F(PhysicsQuery, OverlapWritesNoMoreThanTheBufferHoldsAndHonoursTheMask) {
     EXPECT_EQ(Physics::OverlapSphere(Vec3(0), 1, LayerMask::All(), std::span<eng::Collider*>()), 0);
 }
 
+// A crowd in reach larger than any buffer a caller would start with, such as
+// every ghost round the vacuum's mouth.
+TEST_F(PhysicsQuery, OverlapIntoAVectorReturnsEveryColliderInReachInTheSpanOrder) {
+    constexpr int kCrowd = 100;
+    for (int i = 0; i < kCrowd; ++i) {
+        auto& e = entity("Ball" + std::to_string(i), Vec3(float(i) * 0.01f, 0, 0));
+        e.setLayer(i % 2);
+        sphere(e, 0.5f);
+    }
+    sphere(entity("Away", Vec3(10, 0, 0)), 0.5f);
+    std::vector<eng::Collider*> found(3, nullptr);  // what it held before is not kept
+    found.reserve(8);
+
+    ASSERT_EQ(Physics::OverlapSphere(Vec3(0), 1, LayerMask::All(), found), kCrowd);
+    ASSERT_EQ(found.size(), size_t(kCrowd));
+    std::array<eng::Collider*, kCrowd> spanFound{};
+    ASSERT_EQ(Physics::OverlapSphere(Vec3(0), 1, LayerMask::All(), spanFound), kCrowd);
+    for (int i = 0; i < kCrowd; ++i) EXPECT_EQ(found[size_t(i)], spanFound[size_t(i)]) << i;
+
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(0), 1, LayerMask::Layer(1), found), kCrowd / 2);
+    EXPECT_EQ(found.front()->entity().name(), "Ball1");
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(0), 1, LayerMask::None(), found), 0);
+    EXPECT_TRUE(found.empty());
+}
+
+TEST_F(PhysicsQuery, RepeatedOverlapIntoTheSameVectorAllocatesNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+    for (int i = 0; i < 40; ++i) sphere(entity("Ball" + std::to_string(i), Vec3(float(i) * 0.02f, 0, 0)), 0.5f);
+    std::vector<eng::Collider*> found;
+    alloc_counter::start();
+    Physics::OverlapSphere(Vec3(0), 1, LayerMask::All(), found);
+    ASSERT_GT(alloc_counter::stop(), 0u) << "the first query grows the vector, and the counter must see it";
+    alloc_counter::start();
+    int total = 0;
+    for (int i = 0; i < 10; ++i) total += Physics::OverlapSphere(Vec3(0), 1, LayerMask::All(), found);
+    EXPECT_EQ(alloc_counter::stop(), 0u);
+    EXPECT_EQ(total, 400);
+}
+
 TEST_F(PhysicsQuery, QueriesWithoutAPhysicsFindNothing) {
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast(Vec3(0), Vec3(1, 0, 0), 10, LayerMask::All(), hit));
     EXPECT_FALSE(hit.collider);
     EXPECT_EQ(overlapCount(Vec3(0), 5), 0);
+    std::vector<eng::Collider*> found(2, nullptr);
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(0), 5, LayerMask::All(), found), 0);
+    EXPECT_TRUE(found.empty());
 }
 
 }  // namespace

@@ -20,7 +20,8 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/data_error.h"
 #include "platform/scene/entity.h"
-#include "platform/scene/world.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/scene/world_internal.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ protected:
     MeshRenderer& build(const std::string& fields) {
         const auto j = eng::json::parse(R"({"name": "Body", "components": [{"type": "MeshRenderer", "fields": )" +
                                         fields + "}]}");
-        eng::Entity& e = world.buildFromJson(j, "scenes/test.json", nullptr);
-        world.awakeHierarchy(e);
+        eng::Entity& e = eng::buildEntityTree(world, j, "scenes/test.json", nullptr);
+        eng::WorldInternal::awakeHierarchy(world, e);
         return *e.getComponent<MeshRenderer>();
     }
 

@@ -11,6 +11,7 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/type_registry.h"
+#include "platform/scene/world_internal.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "ui_fixture.h"
@@ -51,7 +52,7 @@ class UiData : public UiFixture {};
 
 TEST_F(UiData, ACanvasFromDataLaysOutDrawsAndDumpsItsFields) {
     eng::Entity& hud = eng::buildEntityTree(world, eng::json::parse(kHud), "scenes/hud.json", nullptr);
-    world.awakeHierarchy(hud);
+    eng::WorldInternal::awakeHierarchy(world, hud);
 
     eng::Entity* timer = hud.find("Timer");
     eng::Entity* cont = hud.find("Continue");

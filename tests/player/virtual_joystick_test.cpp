@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game_types.h"
+#include "platform/scene/type_registry.h"
 #include "platform/ui/ui_fixture.h"
 
 namespace {

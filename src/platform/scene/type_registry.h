@@ -14,29 +14,10 @@
 #include <vector>
 
 #include "platform/scene/component.h"
+#include "platform/scene/component_type.h"
 #include "platform/scene/field_io.h"
 
 namespace eng {
-
-struct Invocable {
-    std::string name;
-    std::type_index argType;
-    void (*call)(Component&, const void* arg);
-};
-
-struct ComponentType {
-    std::string name;
-    std::type_index type = typeid(void);
-    uint8_t hooks = 0;
-    std::unique_ptr<Component> (*create)() = nullptr;
-    void (*read)(Component&, const json&, LoadContext&) = nullptr;
-    json (*write)(const Component&, const DumpContext&) = nullptr;
-    std::vector<Invocable> invocables;
-
-    // Adds an operation callable by name: .invocable<&VirtualJoystick::OnDrag>("OnDrag").
-    template <auto Method>
-    ComponentType& invocable(std::string opName);
-};
 
 struct AssetType {
     std::string name;
@@ -78,48 +59,23 @@ bool invoke(Component& target, std::string_view opName, const Arg& arg);
 // ---- implementation -----------------------------------------------------------
 
 namespace detail {
-template <class T>
-struct MemberTraits;
-template <class C, class A>
-struct MemberTraits<void (C::*)(A)> {
-    using Class = C;
-    using Arg = std::remove_cvref_t<A>;
-};
 bool invokeErased(Component& target, std::string_view opName, std::type_index argType, const void* arg);
 }  // namespace detail
 
-template <auto Method>
-ComponentType& ComponentType::invocable(std::string opName) {
-    using Traits = detail::MemberTraits<decltype(Method)>;
-    using C = typename Traits::Class;
-    using A = typename Traits::Arg;
-    // Registration may run more than once (tests, tools); keep one entry per operation.
-    for (const Invocable& op : invocables)
-        if (op.name == opName && op.argType == std::type_index(typeid(A))) return *this;
-    invocables.push_back(Invocable{std::move(opName), typeid(A), [](Component& c, const void* arg) {
-                                       (static_cast<C&>(c).*Method)(*static_cast<const A*>(arg));
-                                   }});
-    return *this;
-}
-
 template <class T>
 ComponentType& TypeRegistry::entryFor() {
-    static ComponentType entry = [] {
-        ComponentType e;
-        e.type = typeid(T);
-        e.hooks = detail::hookBitsOf<T>();
-        if constexpr (std::is_default_constructible_v<T>) {
-            e.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
-        }
-        if constexpr (HasFields<T>) {
+    // The entry itself lives in component_type.h, where the world reaches it
+    // without the JSON library; only the field reader and writer are added here.
+    ComponentType& e = detail::componentEntry<T>();
+    if constexpr (HasFields<T>) {
+        if (!e.read) {
             e.read = [](Component& c, const json& in, LoadContext& ctx) { readFields(in, static_cast<T&>(c), ctx); };
             e.write = [](const Component& c, const DumpContext& ctx) {
                 return writeFields(static_cast<const T&>(c), ctx);
             };
         }
-        return e;
-    }();
-    return entry;
+    }
+    return e;
 }
 
 template <class T>

@@ -8,7 +8,9 @@
 #include "platform/base/log.h"
 #include "platform/base/time.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/data_error.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/scene/type_registry.h"
 
 namespace eng {
 

@@ -31,7 +31,7 @@
 #include "platform/scene/entity.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/task.h"
-#include "platform/scene/type_registry.h"
+#include "platform/scene/component_type.h"
 
 namespace eng {
 
@@ -226,7 +226,7 @@ template <class T, class... Args>
 T& World::addComponent(Entity& e, Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *owned;
-    attachComponent(e, std::move(owned), TypeRegistry::componentType<T>());
+    attachComponent(e, std::move(owned), detail::componentEntry<T>());
     awakeComponent(ref);
     return ref;
 }

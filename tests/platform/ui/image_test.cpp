@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/scene/field_io.h"
 #include "ui_fixture.h"
 
 namespace gstest {

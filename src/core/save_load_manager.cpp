@@ -44,10 +44,20 @@ void SaveLoadManager::OnApplicationPause(bool pause) {
     if (pause) SaveGame();
 }
 
+// A data directory that takes no files would fail every save of the run, each
+// with its own error, and a player who missed them would learn only at the next
+// start that nothing was kept. Finding it out before the first frame gives one
+// error to see; trying again at every save would give nothing more.
 void SaveLoadManager::BeginRun() {
     saving_ = true;
     saveFailed_ = false;
     unreadableReported_ = false;
+    const std::string& dir = eng::AppPaths::persistentDataPath;
+    std::string reason;
+    if (eng::fs::ensureDirectory(dir, reason) && eng::fs::canCreateFiles(dir, reason)) return;
+    StopSaving();
+    eng::Debug::LogError("the data directory " + dir + " cannot be written (" + reason +
+                         "): progress will not be kept this run");
 }
 
 // Every later save of the run does nothing and says nothing: the reason was

@@ -8,8 +8,8 @@
 //
 // Bad input never costs the player a save file: an unreadable one is moved
 // aside under a numbered name of its own before any save could replace it, and
-// when that is impossible, the run plays on without saving after one error
-// line saying so.
+// when that is impossible, or the data directory takes no files at all, the run
+// plays on without saving after one error line saying so.
 #include <string>
 
 #include "core/player_data.h"

@@ -1,7 +1,7 @@
 // The progress store and its save file: the first start, loading and listing an
 // existing file, the upgrade-map operations as the file sees them, the three
-// moments that save, a scene reload, clearing saves, and unreadable files kept
-// aside.
+// moments that save, a scene reload, clearing saves, unreadable files kept aside,
+// and a data directory that cannot be written.
 #include "core/save_load_manager.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +12,18 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/core_assets.h"
+#include "common/read_only_dir.h"
 #include "common/scene_fixture.h"
 #include "core/player_data.h"
 #include "core/player_data_codec.h"
 #include "platform/base/application.h"
+#include "platform/io/app_paths.h"
 #include "platform/io/file_system.h"
 
 namespace {
@@ -404,6 +407,62 @@ TEST_F(SaveLoadManagerTest, AnUnreadableFileThatCannotBeKeptAsideIsNeverOverwrit
     EXPECT_TRUE(keptAside().empty());
     EXPECT_EQ(errors().size(), 1u) << "said once, not at every save: " << errors().back();
     EXPECT_TRUE(SaveLoadManager::AnySaveFailed());
+}
+
+// ---------------------------------------------------------------------------
+// A data directory that cannot be written
+// ---------------------------------------------------------------------------
+
+TEST_F(SaveLoadManagerTest, AReadOnlyDataDirectoryIsReportedOnceAndNothingIsSaved) {
+    UpgradeMap upgrades;
+    upgrades.set(UpgradeType::RopeLength, 2);
+    struct Case {
+        const char* what;
+        std::optional<std::vector<uint8_t>> file;
+        PlayerData inUse;
+        size_t errors;  // the directory's, and one for an unreadable file
+    };
+    const Case cases[] = {
+        {"a good save", gs::EncodePlayerData(record(3, 40, upgrades)), record(3, 40, upgrades), 1},
+        {"no save", std::nullopt, record(4, 9), 1},
+        {"an unreadable save", kGarbage, record(4, 9), 2},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        const std::string dir = data.file(tc.what);
+        std::filesystem::create_directory(dir);
+        eng::AppPaths::persistentDataPath = dir;
+        const std::string path = dir + "/playerData.dat";
+        std::string error;
+        if (tc.file) {
+            ASSERT_TRUE(eng::fs::writeAtomic(path, *tc.file, error)) << error;
+        }
+        gstest::ReadOnlyDir readOnly(dir);
+        if (!readOnly.ok()) GTEST_SKIP() << "no way to make a directory read-only here";
+        newWorld();
+        log.lines.clear();
+
+        SaveLoadManager& store = makeStore(record(4, 9));
+        EXPECT_EQ(store.GetPlayerData(), tc.inUse);
+        ASSERT_EQ(errors().size(), tc.errors);
+        EXPECT_EQ(errors()[0], "the data directory " + dir + " cannot be written (" + readOnly.reason() +
+                                   "): progress will not be kept this run");
+        if (tc.errors == 2) {
+            EXPECT_NE(errors()[1].find("could not read the save file " + path), std::string::npos) << errors()[1];
+        }
+
+        store.GetPlayerData().currentMoney = 77;
+        world->sendApplicationPause(true);
+        makeStore();  // a reload's duplicate
+        step();
+        quit();
+        EXPECT_EQ(errors().size(), tc.errors) << "no error per save: " << errors().back();
+        EXPECT_EQ(eng::fs::exists(path), tc.file.has_value());
+        if (tc.file) {
+            EXPECT_EQ(readBytes(path), *tc.file);
+        }
+        EXPECT_TRUE(SaveLoadManager::AnySaveFailed());
+    }
 }
 
 }  // namespace

@@ -140,6 +140,9 @@ int GameApp::quit() {
         world_->shutdown();
         eng::Application::isPlaying = false;
         world_.reset();
+        // The store reported each lost save when it happened; the exit code
+        // tells whoever started the run that progress did not reach the disk.
+        if (code_ == kExitOk && SaveLoadManager::AnySaveFailed()) code_ = kExitIoError;
     }
     if (backend_) backend_->shutdown();
     backend_.reset();

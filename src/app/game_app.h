@@ -11,7 +11,8 @@
 //            a data error stops here, before the first frame.
 //   tick()   one frame (FrameLoop::tick).
 //   quit()   ends the run the way a closed window does: destruction hooks run,
-//            so the progress store saves; then the window closes.
+//            so the progress store saves; then the window closes. A run whose
+//            saves failed ends with kExitIoError.
 #include <memory>
 #include <string>
 
@@ -51,8 +52,8 @@ public:
     int start(BackendFactory makeBackend);
     // Finished before a successful start and after quit().
     TickResult tick();
-    // Returns the run's exit code (a failed start's, or the frames'). Safe to
-    // call more than once.
+    // Returns the run's exit code (a failed start's, or the frames', or
+    // kExitIoError when a save of the run failed). Safe to call more than once.
     int quit();
 
 private:

@@ -146,6 +146,17 @@ struct Decoder {
         return isClassWith(o, std::span<const Expected>(members.begin(), members.size()), what);
     }
 
+    // The game's classes come from the game's library alone: a PlayerData of
+    // another library is another program's record, however alike it looks, and
+    // this one name is the only one the game has ever written.
+    bool inGameLibrary(const ClassInfo& c, std::string_view what) {
+        if (c.type.library == eng::nrbf::kSystemLibrary)
+            return fail(std::string(what) + " is a system class, not one of the library '" + kGameLibrary + "'");
+        const std::string& library = g.libraries[c.type.library];
+        if (library == kGameLibrary) return true;
+        return fail(std::string(what) + " belongs to the library '" + library + "', not '" + kGameLibrary + "'");
+    }
+
     bool decode(PlayerData& out) {
         const Object& root = g.objects[g.root];
         if (root.kind != Object::Kind::Class || classOf(root).type.name != kRecordClass)
@@ -153,6 +164,7 @@ struct Decoder {
                         (root.kind == Object::Kind::Class ? "of class '" + classOf(root).type.name + "'"
                                                           : std::string("an array")) +
                         ", not a PlayerData");
+        if (!inGameLibrary(classOf(root), "the PlayerData class")) return false;
         std::vector<Expected> members;
         eng::forEachField<PlayerData>([&](auto f) {
             members.push_back({f.name, RecordMember<typename decltype(f)::value_type>::kind});
@@ -198,7 +210,9 @@ struct Decoder {
                 const Object* key = held(pair->values[0]);
                 if (!key || key->kind != Object::Kind::Class || classOf(*key).type.name != kKeyClass)
                     return fail("an upgrade pair's key is not an UpgradeType");
-                if (!isClassWith(key, {{"value__", K::Int32}}, "an UpgradeType key")) return false;
+                if (!inGameLibrary(classOf(*key), "an upgrade pair's UpgradeType") ||
+                    !isClassWith(key, {{"value__", K::Int32}}, "an UpgradeType key"))
+                    return false;
                 const auto type = static_cast<UpgradeType>(key->values[0].int32);
                 if (std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.key == type; }))
                     return fail(std::string("the upgrade map holds the key ") + UpgradeTypeName(type) + " twice");

@@ -25,8 +25,9 @@ namespace gs {
 std::vector<uint8_t> EncodePlayerData(const PlayerData& data);
 
 // Reads a save file. Relies only on the class names "PlayerData" and
-// "UpgradeType" and on the member names and order above; the system type names
-// are not checked. Fails, with error set and out untouched, on anything else,
+// "UpgradeType", on their library being the game's (by its full name, as
+// EncodePlayerData writes it), and on the member names and order above; the
+// system type names are not checked. Fails, with error set and out untouched, on anything else,
 // on a pair array that repeats a key, on a negative HashSize, or on a non-zero
 // HashSize without a pair array. A pair array next to HashSize 0 is ignored, as
 // the platform's dictionary does. Bytes after the stream's end record are ignored

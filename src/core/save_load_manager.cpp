@@ -12,12 +12,21 @@
 
 namespace gs {
 
+namespace {
+// How many unreadable save files are kept beside the save, the newest. Each is
+// kept under its own name, since a second bad file is not a copy of the first;
+// a few cover every case worth rescuing by hand without filling the disk when
+// something goes wrong at every start.
+constexpr size_t kUnreadableKept = 5;
+}  // namespace
+
 std::string SaveLoadManager::SavePath() { return eng::AppPaths::persistentDataPath + "/playerData.dat"; }
 
 void SaveLoadManager::Awake() {
     if (!Instance) {
         world().dontDestroyOnLoad(entity());
         Instance = this;
+        BeginRun();
     } else if (Instance.get() != this) {
         // A duplicate from a reload: it goes at the end of the frame, and still
         // loads (and on destruction saves) what the file holds, which leaves the
@@ -35,6 +44,29 @@ void SaveLoadManager::OnApplicationPause(bool pause) {
     if (pause) SaveGame();
 }
 
+// A data directory that takes no files would fail every save of the run, each
+// with its own error, and a player who missed them would learn only at the next
+// start that nothing was kept. Finding it out before the first frame gives one
+// error to see; trying again at every save would give nothing more.
+void SaveLoadManager::BeginRun() {
+    saving_ = true;
+    saveFailed_ = false;
+    unreadableReported_ = false;
+    const std::string& dir = eng::AppPaths::persistentDataPath;
+    std::string reason;
+    if (eng::fs::ensureDirectory(dir, reason) && eng::fs::canCreateFiles(dir, reason)) return;
+    StopSaving();
+    eng::Debug::LogError("the data directory " + dir + " cannot be written (" + reason +
+                         "): progress will not be kept this run");
+}
+
+// Every later save of the run does nothing and says nothing: the reason was
+// reported once, where it was found.
+void SaveLoadManager::StopSaving() {
+    saving_ = false;
+    saveFailed_ = true;
+}
+
 void SaveLoadManager::Load() {
     const std::string path = SavePath();
     if (!eng::fs::exists(path)) {
@@ -46,12 +78,25 @@ void SaveLoadManager::Load() {
     PlayerData loaded;
     size_t trailing = 0;
     if (!eng::fs::readAll(path, bytes, error) || !DecodePlayerData(bytes, loaded, error, &trailing)) {
-        eng::Debug::LogError("could not read the save file " + path + ": " + error);
-        // The next save replaces the file, as it must for the game to go on; keep
-        // the unreadable one beside it so that no progress is lost for good.
-        std::string copyError;
-        if (!bytes.empty() && !eng::fs::writeAtomic(path + ".unreadable", bytes, copyError))
-            eng::Debug::LogWarning("could not keep a copy of the unreadable save file: " + copyError);
+        // The file may hold progress a later version or a repair could bring
+        // back, so no save may replace it before it is safe under a name of its
+        // own: a rename, which keeps the exact bytes even of a file that cannot
+        // be read, and never touches an earlier file kept the same way.
+        const std::string unreadable = "could not read the save file " + path + ": " + error;
+        if (!saving_) {
+            // Nothing is saved this run, so the file stays where it is; a
+            // reload's duplicate reads it again, and once is enough to say so.
+            if (!unreadableReported_)
+                eng::Debug::LogError(unreadable + "; it is left in place and play starts from the starting record");
+        } else if (std::string moveError, kept = eng::fs::moveAside(path, "unreadable", kUnreadableKept, moveError);
+                   !kept.empty()) {
+            eng::Debug::LogError(unreadable + "; it is kept as " + kept + " and play starts from the starting record");
+        } else {
+            StopSaving();
+            eng::Debug::LogError(unreadable + "; it could not be kept aside (" + moveError +
+                                 "), so it is left in place and progress will not be kept this run");
+        }
+        unreadableReported_ = true;
         return;
     }
     // A damaged tail after the end record leaves the record before it whole, so
@@ -63,11 +108,14 @@ void SaveLoadManager::Load() {
 }
 
 void SaveLoadManager::SaveGame() {
+    if (!saving_) return;
     const std::string path = SavePath();
     std::string error;
     if (!eng::fs::ensureDirectory(eng::AppPaths::persistentDataPath, error) ||
-        !eng::fs::writeAtomic(path, EncodePlayerData(playerData), error))
+        !eng::fs::writeAtomic(path, EncodePlayerData(playerData), error)) {
         eng::Debug::LogError("could not write the save file " + path + ": " + error);
+        saveFailed_ = true;
+    }
 }
 
 void SaveLoadManager::ClearSaves() {

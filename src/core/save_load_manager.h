@@ -5,6 +5,11 @@
 // Nothing else saves. The first store created registers itself as Instance and
 // survives scene loads; a later one (every reload makes one) destroys its own
 // entity at the end of the frame.
+//
+// Bad input never costs the player a save file: an unreadable one is moved
+// aside under a numbered name of its own before any save could replace it, and
+// when that is impossible, or the data directory takes no files at all, the run
+// plays on without saving after one error line saying so.
 #include <string>
 
 #include "core/player_data.h"
@@ -40,12 +45,24 @@ public:
     // Deletes the save file, only while the game is not running (an authoring
     // action: `ghostsweep --clear-saves`). While the game runs it does nothing.
     static void ClearSaves();
+    // True once a save of this run could not be written, or saving was turned
+    // off for the run, so that the executable can exit with "a file could not
+    // be written" after a run that seemed to go well. Cleared when a store
+    // registers as Instance (once a run).
+    static bool AnySaveFailed() { return saveFailed_; }
 
     // <persistent data>/playerData.dat
     static std::string SavePath();
 
 private:
+    static void BeginRun();
+    static void StopSaving();
     void Load();
+
+    // The run's save state, shared by the registered store and its duplicates.
+    static inline bool saving_ = true;
+    static inline bool saveFailed_ = false;
+    static inline bool unreadableReported_ = false;
 };
 
 }  // namespace gs

@@ -1,14 +1,17 @@
 // The executable as tools and designers use it: headless runs, the first save
-// file, dumps, clearing saves, and clear errors for bad arguments and scripts.
+// file, dumps, clearing saves, a data directory that cannot be written, and
+// clear errors for bad arguments and scripts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/case_name.h"
+#include "common/read_only_dir.h"
 #include "common/run_exe.h"
 #include "common/temp_dir.h"
 #include "core/player_data_codec.h"
@@ -95,6 +98,38 @@ TEST(GhostsweepCli, ClearSavesDeletesTheSaveFileWithoutStarting) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(eng::fs::exists(data.file("playerData.dat")));
     EXPECT_EQ(gstest::readText(data.file("analytics.jsonl")), analyticsBefore) << "the game must not have started";
+}
+
+// A data directory that exists but takes no files: one error before the first
+// frame naming it and the reason, none at the saves of the pause and the quit,
+// the save file as it was, and the exit code of a file that could not be written.
+TEST(GhostsweepCli, AReadOnlyDataDirectoryIsReportedOnceAndTheRunExitsWith3) {
+    TempDir data;
+    TempDir inputs;
+    gs::PlayerData progress;
+    progress.currentLevel = 2;
+    progress.currentMoney = 35;
+    const std::vector<uint8_t> save = gs::EncodePlayerData(progress);
+    std::string error;
+    ASSERT_TRUE(eng::fs::writeAtomic(data.file("playerData.dat"), save, error)) << error;
+    {
+        std::ofstream s(inputs.file("pause.txt"));
+        s << "at 1 pause\nat 2 resume\n";
+    }
+    gstest::ReadOnlyDir readOnly(data.path());
+    if (!readOnly.ok()) GTEST_SKIP() << "no way to make a directory read-only here";
+
+    const auto r = runGhostsweep(
+        {"--headless", "--frames", "4", "--data-dir", data.path(), "--script", inputs.file("pause.txt")});
+    EXPECT_EQ(r.code, 3) << r.err;
+    std::vector<std::string> errors;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("error") != std::string::npos) errors.push_back(line);
+    EXPECT_EQ(errors, std::vector<std::string>{"error: the data directory " + data.path() + " cannot be written (" +
+                                               readOnly.reason() + "): progress will not be kept this run"})
+        << r.err;
+    EXPECT_EQ(readSave(data.file("playerData.dat")), progress) << "the progress on disk is untouched";
 }
 
 struct BadArgs {

@@ -13,6 +13,7 @@
 
 #include "core/player_data.h"
 #include "core/upgrade_type.h"
+#include "platform/io/nrbf.h"
 
 namespace {
 
@@ -296,6 +297,21 @@ PlayerData sentinel() {
     return d;
 }
 
+// The good file with class `name` declared in the library `library` (a system
+// class when empty), everything else the same.
+std::vector<uint8_t> withLibraryOf(const std::vector<uint8_t>& good, std::string_view name, const std::string& library) {
+    eng::nrbf::Graph g;
+    std::string error;
+    EXPECT_TRUE(eng::nrbf::read(good, g, error)) << error;
+    const uint32_t index = library.empty() ? eng::nrbf::kSystemLibrary : g.addLibrary(library);
+    for (eng::nrbf::ClassInfo& c : g.classes) {
+        if (c.type.name == name) c.type.library = index;
+        for (eng::nrbf::Member& m : c.members)
+            if (m.type.type.name == name) m.type.type.library = index;
+    }
+    return eng::nrbf::write(g);
+}
+
 void expectRejected(const std::vector<uint8_t>& file, const std::string& reason) {
     PlayerData out = sentinel();
     std::string error;
@@ -323,6 +339,14 @@ TEST(PlayerDataCodec, RejectsDamagedOrForeignFilesAndKeepsTheRecord) {
          "expected members"},
         {"key of another class", replaced(good, text("UpgradeType"), text("UpgradeKind"), true),
          "not an UpgradeType"},
+        // The first mention of the library is its BinaryLibrary record; the type
+        // names after it still say GhostSweep, which the reader does not check.
+        {"record of another library", replaced(good, text("GhostSweep, Version"), text("GhostSweeq, Version")),
+         "library 'GhostSweeq, Version=0.0.0.0"},
+        {"key of another library",
+         withLibraryOf(good, "UpgradeType", "Ghosts, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"),
+         "library 'Ghosts, Version=0.0.0.0"},
+        {"record as a system class", withLibraryOf(good, "PlayerData", ""), "is a system class"},
         {"repeated key",
          recordStart(0, 0).add(mapWithPairs(2, 3)).add(comparer()).add(pairArray(2))
              .add(firstPair(1, 2)).add(laterPair(-8, 1, 5)).add(messageEnd()).v,

@@ -1,22 +1,29 @@
 // The progress store and its save file: the first start, loading and listing an
 // existing file, the upgrade-map operations as the file sees them, the three
-// moments that save, a scene reload, clearing saves, and an unreadable file.
+// moments that save, a scene reload, clearing saves, unreadable files kept aside,
+// and a data directory that cannot be written.
 #include "core/save_load_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/core_assets.h"
+#include "common/read_only_dir.h"
 #include "common/scene_fixture.h"
 #include "core/player_data.h"
 #include "core/player_data_codec.h"
 #include "platform/base/application.h"
+#include "platform/io/app_paths.h"
 #include "platform/io/file_system.h"
 
 namespace {
@@ -42,6 +49,11 @@ protected:
         SceneFixture::SetUp();
         newWorld();
     }
+    void TearDown() override {
+        eng::fs::setWriteFaultForTesting(std::nullopt);
+        eng::fs::setMoveAsideFaultForTesting(0);
+        SceneFixture::TearDown();
+    }
 
     std::string savePath() const { return data.file("playerData.dat"); }
 
@@ -65,6 +77,23 @@ protected:
 
     // A store whose designer-set starting record is `start`, created (Awake) in
     // the current world as a scene would create it.
+    // The names of the unreadable files kept beside the save, sorted.
+    std::vector<std::string> keptAside() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(data.path())) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with("playerData.dat.unreadable")) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> errors() const {
+        std::vector<std::string> texts;
+        for (const auto& l : log.lines)
+            if (l.channel == eng::LogChannel::Error) texts.push_back(l.text);
+        return texts;
+    }
+
     SaveLoadManager& makeStore(const PlayerData& start = {}) {
         eng::Entity& e = world->createEntity("SaveLoadManager");
         e.setActive(false);
@@ -238,6 +267,28 @@ TEST_F(SaveLoadManagerTest, ClearSavesDeletesTheFileOnlyWhileTheGameIsNotRunning
 }
 
 // ---------------------------------------------------------------------------
+// A failed save
+// ---------------------------------------------------------------------------
+
+TEST_F(SaveLoadManagerTest, AFailedSaveIsReportedAndRememberedForTheExitCode) {
+    SaveLoadManager& store = makeStore(record(1, 2));
+    EXPECT_FALSE(SaveLoadManager::AnySaveFailed());
+    store.GetPlayerData().currentMoney = 5;
+    eng::fs::setWriteFaultForTesting(0);
+    world->sendApplicationPause(true);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("could not write the save file " + savePath()), std::string::npos) << errors()[0];
+    EXPECT_EQ(readSave(), record(1, 2)) << "a failed write leaves the previous save";
+    EXPECT_TRUE(SaveLoadManager::AnySaveFailed());
+
+    world->sendApplicationPause(false);
+    world->sendApplicationPause(true);  // the next save is tried again, and works
+    EXPECT_EQ(readSave(), record(1, 5));
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_TRUE(SaveLoadManager::AnySaveFailed()) << "the run still lost a save";
+}
+
+// ---------------------------------------------------------------------------
 // Unreadable file
 // ---------------------------------------------------------------------------
 
@@ -247,6 +298,15 @@ std::vector<uint8_t> withClassRenamed(std::vector<uint8_t> bytes) {
     if (it != bytes.end()) *(it + static_cast<std::ptrdiff_t>(name.size()) - 1) = 'X';
     return bytes;
 }
+
+std::vector<uint8_t> withLibraryRenamed(std::vector<uint8_t> bytes) {
+    const std::string_view name = "GhostSweep, Version";
+    auto it = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    if (it != bytes.end()) *(it + 9) = 'q';  // "GhostSweeq", the same length
+    return bytes;
+}
+
+const std::vector<uint8_t> kGarbage{'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
 
 TEST_F(SaveLoadManagerTest, AGoodSaveWithBytesAfterItLoadsAndWarnsOnce) {
     UpgradeMap upgrades;
@@ -265,32 +325,29 @@ TEST_F(SaveLoadManagerTest, AGoodSaveWithBytesAfterItLoadsAndWarnsOnce) {
     EXPECT_NE(warning->text.find("playerData.dat"), std::string::npos) << warning->text;
     EXPECT_NE(warning->text.find("5 bytes"), std::string::npos) << warning->text;
     EXPECT_EQ(log.count("TankCapacity 2"), 1) << "listed as any loaded file is";
-    EXPECT_FALSE(eng::fs::exists(savePath() + ".unreadable")) << "nothing was lost, so nothing is kept aside";
+    EXPECT_TRUE(keptAside().empty()) << "nothing was lost, so nothing is kept aside";
 
     store.SaveGame();
     EXPECT_EQ(readBytes(savePath()), gs::EncodePlayerData(onDisk)) << "the next save drops the tail";
 }
 
-TEST_F(SaveLoadManagerTest, AnUnreadableFileKeepsTheStartingRecordAndACopy) {
+TEST_F(SaveLoadManagerTest, AnUnreadableFileIsKeptAsideAndTheStartingRecordUsed) {
     const std::vector<uint8_t> good = gs::EncodePlayerData(record(3, 40));
-    const std::vector<uint8_t> garbage{'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        bool copyKept;
     };
     const Case cases[] = {
-        {"not a save file", garbage, true},
-        {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)),
-         true},
-        {"another class", withClassRenamed(good), true},
+        {"not a save file", kGarbage},
+        {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2))},
+        {"another class", withClassRenamed(good)},
+        {"another library", withLibraryRenamed(good)},
         {"a key given twice",
          gs::EncodePlayerData(
-             record(3, 40, UpgradeMap::restore(2, 3, {{UpgradeType::SuckRadius, 1}, {UpgradeType::SuckRadius, 2}}))),
-         true},
-        {"empty", {}, false},  // nothing worth keeping
+             record(3, 40, UpgradeMap::restore(2, 3, {{UpgradeType::SuckRadius, 1}, {UpgradeType::SuckRadius, 2}})))},
+        {"empty", {}},
     };
-    const std::string copyPath = savePath() + ".unreadable";
+    const std::string copyPath = savePath() + ".unreadable-1";
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.what);
         newWorld();  // the previous case's store saves as it goes, so write the bad file after
@@ -300,15 +357,111 @@ TEST_F(SaveLoadManagerTest, AnUnreadableFileKeepsTheStartingRecordAndACopy) {
 
         SaveLoadManager& store = makeStore(record(4, 9));
         EXPECT_EQ(store.GetPlayerData(), record(4, 9));
-        EXPECT_EQ(log.countChannel(eng::LogChannel::Error), 1);
-        EXPECT_TRUE(log.contains("playerData.dat"));
-        EXPECT_EQ(eng::fs::exists(copyPath), tc.copyKept);
-        if (tc.copyKept) {
-            EXPECT_EQ(readBytes(copyPath), tc.bytes);
-        }
+        ASSERT_EQ(errors().size(), 1u);
+        const std::string error = errors()[0];
+        EXPECT_NE(error.find("could not read the save file " + savePath()), std::string::npos) << error;
+        EXPECT_NE(error.find("kept as " + copyPath), std::string::npos) << error;
+        EXPECT_EQ(keptAside(), std::vector<std::string>{"playerData.dat.unreadable-1"});
+        EXPECT_EQ(readBytes(copyPath), tc.bytes);
 
         store.SaveGame();
-        EXPECT_EQ(readSave(), record(4, 9)) << "the next save replaces the file";
+        EXPECT_EQ(readSave(), record(4, 9)) << "the next save writes the starting record";
+        EXPECT_EQ(readBytes(copyPath), tc.bytes);
+        EXPECT_FALSE(SaveLoadManager::AnySaveFailed());
+    }
+}
+
+TEST_F(SaveLoadManagerTest, EachUnreadableFileIsKeptUnderItsOwnName) {
+    const std::vector<std::vector<uint8_t>> badFiles{kGarbage, {}, withClassRenamed(gs::EncodePlayerData(record(3, 40)))};
+    for (const auto& bytes : badFiles) {
+        newWorld();
+        writeBytes(bytes);
+        makeStore(record(4, 9));
+    }
+    quit();
+    EXPECT_EQ(log.countChannel(eng::LogChannel::Error), 3);
+    EXPECT_EQ(keptAside(), (std::vector<std::string>{"playerData.dat.unreadable-1", "playerData.dat.unreadable-2",
+                                                      "playerData.dat.unreadable-3"}));
+    for (size_t i = 0; i < badFiles.size(); ++i)
+        EXPECT_EQ(readBytes(savePath() + ".unreadable-" + std::to_string(i + 1)), badFiles[i]) << i;
+    EXPECT_EQ(readSave(), record(4, 9));
+}
+
+TEST_F(SaveLoadManagerTest, AnUnreadableFileThatCannotBeKeptAsideIsNeverOverwritten) {
+    writeBytes(kGarbage);
+    eng::fs::setMoveAsideFaultForTesting(ENOSPC);
+    SaveLoadManager& store = makeStore(record(4, 9));
+    EXPECT_EQ(store.GetPlayerData(), record(4, 9)) << "play goes on from the starting record";
+    ASSERT_EQ(errors().size(), 1u);
+    const std::string error = errors()[0];
+    EXPECT_NE(error.find("could not read the save file " + savePath()), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+    EXPECT_NE(error.find("progress will not be kept this run"), std::string::npos) << error;
+
+    store.GetPlayerData().currentMoney = 50;
+    makeStore();  // a reload's duplicate reads the same file again
+    step();
+    world->sendApplicationPause(true);
+    quit();
+    EXPECT_EQ(readBytes(savePath()), kGarbage) << "no save may replace the file";
+    EXPECT_TRUE(keptAside().empty());
+    EXPECT_EQ(errors().size(), 1u) << "said once, not at every save: " << errors().back();
+    EXPECT_TRUE(SaveLoadManager::AnySaveFailed());
+}
+
+// ---------------------------------------------------------------------------
+// A data directory that cannot be written
+// ---------------------------------------------------------------------------
+
+TEST_F(SaveLoadManagerTest, AReadOnlyDataDirectoryIsReportedOnceAndNothingIsSaved) {
+    UpgradeMap upgrades;
+    upgrades.set(UpgradeType::RopeLength, 2);
+    struct Case {
+        const char* what;
+        std::optional<std::vector<uint8_t>> file;
+        PlayerData inUse;
+        size_t errors;  // the directory's, and one for an unreadable file
+    };
+    const Case cases[] = {
+        {"a good save", gs::EncodePlayerData(record(3, 40, upgrades)), record(3, 40, upgrades), 1},
+        {"no save", std::nullopt, record(4, 9), 1},
+        {"an unreadable save", kGarbage, record(4, 9), 2},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        const std::string dir = data.file(tc.what);
+        std::filesystem::create_directory(dir);
+        eng::AppPaths::persistentDataPath = dir;
+        const std::string path = dir + "/playerData.dat";
+        std::string error;
+        if (tc.file) {
+            ASSERT_TRUE(eng::fs::writeAtomic(path, *tc.file, error)) << error;
+        }
+        gstest::ReadOnlyDir readOnly(dir);
+        if (!readOnly.ok()) GTEST_SKIP() << "no way to make a directory read-only here";
+        newWorld();
+        log.lines.clear();
+
+        SaveLoadManager& store = makeStore(record(4, 9));
+        EXPECT_EQ(store.GetPlayerData(), tc.inUse);
+        ASSERT_EQ(errors().size(), tc.errors);
+        EXPECT_EQ(errors()[0], "the data directory " + dir + " cannot be written (" + readOnly.reason() +
+                                   "): progress will not be kept this run");
+        if (tc.errors == 2) {
+            EXPECT_NE(errors()[1].find("could not read the save file " + path), std::string::npos) << errors()[1];
+        }
+
+        store.GetPlayerData().currentMoney = 77;
+        world->sendApplicationPause(true);
+        makeStore();  // a reload's duplicate
+        step();
+        quit();
+        EXPECT_EQ(errors().size(), tc.errors) << "no error per save: " << errors().back();
+        EXPECT_EQ(eng::fs::exists(path), tc.file.has_value());
+        if (tc.file) {
+            EXPECT_EQ(readBytes(path), *tc.file);
+        }
+        EXPECT_TRUE(SaveLoadManager::AnySaveFailed());
     }
 }
 

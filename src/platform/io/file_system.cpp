@@ -16,6 +16,7 @@ namespace eng::fs {
 namespace {
 
 std::optional<size_t> g_writeFault;
+int g_moveAsideFault = 0;
 
 std::string systemReason(int err) { return std::strerror(err); }
 
@@ -136,6 +137,57 @@ bool writeAtomic(const std::string& path, std::span<const uint8_t> bytes, std::s
     return true;
 }
 
+std::string moveAside(const std::string& path, std::string_view tag, size_t keep, std::string& error) {
+    const int fault = g_moveAsideFault;
+    g_moveAsideFault = 0;
+
+    const std::string dir = parentDirectory(path);
+    const std::string prefix = path.substr(path.find_last_of('/') + 1) + "." + std::string(tag) + "-";
+    // The numbers already taken. Without a full listing a number could be
+    // reused and an earlier file replaced, so a listing that fails stops here.
+    std::vector<uint64_t> taken;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 18 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        taken.push_back(std::stoull(digits));
+    }
+    if (ec) {
+        error = "cannot list '" + dir + "': " + ec.message();
+        return {};
+    }
+    std::sort(taken.begin(), taken.end());
+    const uint64_t next = taken.empty() ? 1 : taken.back() + 1;
+    const std::string aside = dir + "/" + prefix + std::to_string(next);
+    if (fault != 0 || ::rename(path.c_str(), aside.c_str()) != 0) {
+        error = "cannot rename '" + path + "' to '" + aside + "': " + systemReason(fault != 0 ? fault : errno);
+        return {};
+    }
+    syncDirectory(dir);
+    // The file just moved is one of those kept; the oldest make room for it.
+    // A copy that cannot be deleted only costs disk space, so it is not reported.
+    taken.push_back(next);
+    const size_t excess = taken.size() - std::min(taken.size(), std::max<size_t>(keep, 1));
+    for (size_t i = 0; i < excess; ++i) ::unlink((dir + "/" + prefix + std::to_string(taken[i])).c_str());
+    return aside;
+}
+
+bool canCreateFiles(const std::string& dir, std::string& reason) {
+    // A name of its own per process, so that two runs never delete each other's probe.
+    const std::string probe = dir + "/.write-probe-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        reason = systemReason(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool ensureDirectory(const std::string& path, std::string& error) {
@@ -158,5 +210,7 @@ std::string defaultPersistentDataPath(std::string_view appName) {
 }
 
 void setWriteFaultForTesting(std::optional<size_t> failAfterBytes) { g_writeFault = failAfterBytes; }
+
+void setMoveAsideFaultForTesting(int err) { g_moveAsideFault = err; }
 
 }  // namespace eng::fs

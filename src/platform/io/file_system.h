@@ -28,6 +28,21 @@ bool readAll(const std::string& path, std::vector<uint8_t>& out, std::string& er
 // by a crash is simply overwritten by the next save).
 bool writeAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
+// Moves the file at path aside to "<path>.<tag>-<N>", N one more than the highest
+// number of such a name beside it (1 for the first), so that no earlier one is
+// ever replaced; then deletes the lowest-numbered ones until at most `keep` (at
+// least 1) remain. Other names are left alone. Returns the new path; on failure
+// returns "" with error set, and the file is where it was. A rename, not a copy:
+// it keeps the exact bytes even of a file that cannot be read.
+std::string moveAside(const std::string& path, std::string_view tag, size_t keep, std::string& error);
+
+// Whether new files can be made in the existing directory dir, found out by
+// creating and deleting an empty file in it: permission bits alone do not tell
+// (root ignores them; an immutable flag or a read-only mount refuses what they
+// allow). On failure sets reason to the system's text alone ("Permission
+// denied"), for the caller's sentence.
+bool canCreateFiles(const std::string& dir, std::string& reason);
+
 // Deletes the file at path. True when a file was deleted; false when there was
 // none or it could not be deleted.
 bool removeFile(const std::string& path);
@@ -45,5 +60,9 @@ std::string defaultPersistentDataPath(std::string_view appName);
 // partial temporary file on disk, does not rename and returns false. One-shot;
 // std::nullopt disarms it.
 void setWriteFaultForTesting(std::optional<size_t> failAfterBytes);
+
+// Test seam: the next moveAside call fails with the system error err (an errno
+// value) before it renames anything. One-shot; 0 disarms it.
+void setMoveAsideFaultForTesting(int err);
 
 }  // namespace eng::fs

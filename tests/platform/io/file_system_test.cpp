@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/read_only_dir.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ protected:
     }
     void TearDown() override {
         eng::fs::setWriteFaultForTesting(std::nullopt);
+        eng::fs::setMoveAsideFaultForTesting(0);
         stdfs::remove_all(dir);
     }
 
@@ -129,6 +134,67 @@ TEST_F(FileSystemTest, RemoveFileSaysWhetherItRemovedOne) {
     EXPECT_TRUE(eng::fs::removeFile(dir + "/f"));
     EXPECT_FALSE(eng::fs::exists(dir + "/f"));
     EXPECT_FALSE(eng::fs::removeFile(dir + "/f"));
+}
+
+TEST_F(FileSystemTest, MoveAsideNumbersPastTheHighestAndDeletesOnlyTheOldestBeyondTheCap) {
+    const std::string path = dir + "/save.dat";
+    std::string error;
+    // Copies a crash or an earlier version left, and names that only look alike.
+    const std::vector<std::string> others{"save.dat.unreadable", "save.dat.unreadable-x", "save.dat.unreadable-3.tmp",
+                                          "save.dat.unreadable-", "other.dat.unreadable-40"};
+    for (const std::string& name : others) ASSERT_TRUE(eng::fs::writeAtomic(dir + "/" + name, bytesOf(name), error));
+    ASSERT_TRUE(eng::fs::writeAtomic(path + ".unreadable-2", bytesOf("two"), error)) << error;
+    ASSERT_TRUE(eng::fs::writeAtomic(path + ".unreadable-9", bytesOf("nine"), error)) << error;
+
+    // By number, not by text: "-10" comes after "-9".
+    struct Step {
+        const char* content;
+        std::string aside;
+        std::vector<std::string> kept;  // content of -N for the numbers left, oldest first
+    };
+    const Step steps[] = {
+        {"first", path + ".unreadable-10", {"nine", "first"}},
+        {"second", path + ".unreadable-11", {"first", "second"}},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.content);
+        ASSERT_TRUE(eng::fs::writeAtomic(path, bytesOf(st.content), error)) << error;
+        EXPECT_EQ(eng::fs::moveAside(path, "unreadable", 2, error), st.aside) << error;
+        EXPECT_FALSE(eng::fs::exists(path));
+        std::vector<std::string> kept;
+        for (const char* n : {"2", "9", "10", "11"})
+            if (eng::fs::exists(path + ".unreadable-" + n)) kept.push_back(content(path + ".unreadable-" + n));
+        EXPECT_EQ(kept, st.kept);
+    }
+    for (const std::string& name : others) EXPECT_EQ(content(dir + "/" + name), name);
+}
+
+TEST_F(FileSystemTest, MoveAsideThatFailsLeavesTheFileWhereItWas) {
+    const std::string path = dir + "/save.dat";
+    std::string error;
+    ASSERT_TRUE(eng::fs::writeAtomic(path, bytesOf("bad"), error)) << error;
+    eng::fs::setMoveAsideFaultForTesting(ENOSPC);
+    EXPECT_EQ(eng::fs::moveAside(path, "unreadable", 3, error), "");
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+    EXPECT_EQ(content(path), "bad");
+    EXPECT_FALSE(eng::fs::exists(path + ".unreadable-1"));
+
+    error.clear();
+    EXPECT_EQ(eng::fs::moveAside(dir + "/missing.dat", "unreadable", 3, error), "");
+    EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
+}
+
+TEST_F(FileSystemTest, CanCreateFilesLeavesNothingBehindOrSaysWhyNot) {
+    std::string reason;
+    EXPECT_TRUE(eng::fs::canCreateFiles(dir, reason)) << reason;
+    EXPECT_TRUE(stdfs::is_empty(dir));
+    EXPECT_FALSE(eng::fs::canCreateFiles(dir + "/missing", reason));
+    EXPECT_EQ(reason, std::strerror(ENOENT));
+
+    gstest::ReadOnlyDir readOnly(dir);
+    if (!readOnly.ok()) GTEST_SKIP() << "no way to make a directory read-only here";
+    EXPECT_FALSE(eng::fs::canCreateFiles(dir, reason));
+    EXPECT_EQ(reason, readOnly.reason());
 }
 
 // Sets or clears an environment variable for the test's lifetime.

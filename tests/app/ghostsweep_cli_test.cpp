@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -18,6 +20,13 @@ namespace {
 
 using gstest::runGhostsweep;
 using gstest::TempDir;
+
+void writeSave(const std::string& path, const gs::PlayerData& d) {
+    std::string error;
+    ASSERT_TRUE(eng::fs::writeAtomic(path, gs::EncodePlayerData(d), error)) << error;
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 gs::PlayerData readSave(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -137,6 +146,50 @@ TEST(GhostsweepCli, BadScriptLineIsNamedByItsLineNumber) {
     EXPECT_NE(r.err.find("input.txt:3"), std::string::npos) << r.err;
     EXPECT_FALSE(eng::fs::exists(dir.file("playerData.dat"))) << "nothing may run after a bad script";
 }
+
+// The first press starts the level, which lets the development keys act.
+constexpr const char* kStartTheLevel = "at 1 pointer down 270 200\nat 3 pointer up\n";
+
+struct CounterCase {
+    const char* name;
+    const char* key;
+    gs::PlayerData saved;
+    gs::PlayerData expected;
+};
+void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
+
+class GhostsweepCounters : public ::testing::TestWithParam<CounterCase> {};
+
+// Money and level are Int32s in the save file; a development key pressed at
+// the largest value keeps it there instead of wrapping round to a negative.
+TEST_P(GhostsweepCounters, DevelopmentKeysStopAtTheLargestValue) {
+    const CounterCase& c = GetParam();
+    TempDir data;
+    writeSave(data.file("playerData.dat"), c.saved);
+    writeText(data.file("keys.txt"), std::string(kStartTheLevel) + "at 10 key down " + c.key + "\nat 11 key up " + c.key + "\n");
+    const auto r = runGhostsweep({"--headless", "--frames", "15", "--data-dir", data.path(), "--script", data.file("keys.txt")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const gs::PlayerData d = readSave(data.file("playerData.dat"));
+    EXPECT_EQ(d.currentLevel, c.expected.currentLevel);
+    EXPECT_EQ(d.currentMoney, c.expected.currentMoney);
+}
+
+constexpr int32_t kMaxInt32 = std::numeric_limits<int32_t>::max();
+gs::PlayerData record(int32_t level, int32_t money) {
+    gs::PlayerData d;
+    d.currentLevel = level;
+    d.currentMoney = money;
+    return d;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GhostsweepCounters,
+    ::testing::Values(CounterCase{"MoneyAddsFive", "G", record(3, 10), record(3, 15)},
+                      CounterCase{"MoneyNearTheTopStopsThere", "G", record(3, kMaxInt32 - 2), record(3, kMaxInt32)},
+                      CounterCase{"MoneyAtTheTopStaysThere", "G", record(3, kMaxInt32), record(3, kMaxInt32)},
+                      CounterCase{"LevelCompletes", "F", record(3, 10), record(4, 10)},
+                      CounterCase{"LastLevelNumberStaysThere", "F", record(kMaxInt32, 10), record(kMaxInt32, 10)}),
+    gstest::CaseName{});
 
 TEST(GhostsweepCli, MissingSceneStopsBeforeTheFirstFrame) {
     TempDir data;

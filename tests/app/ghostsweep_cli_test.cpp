@@ -191,6 +191,54 @@ INSTANTIATE_TEST_SUITE_P(
                       CounterCase{"LastLevelNumberStaysThere", "F", record(kMaxInt32, 10), record(kMaxInt32, 10)}),
     gstest::CaseName{});
 
+// A folder opens like a file and reads as nothing; taken as an empty script it
+// would run the game with no input at all.
+TEST(GhostsweepCli, ScriptThatIsAFolderIsRefused) {
+    TempDir dir;
+    const auto r = runGhostsweep({"--headless", "--frames", "3", "--data-dir", dir.path(), "--script", dir.path()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("ghostsweep: --script: " + dir.path() + ": is a folder, not an input script"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(eng::fs::exists(dir.file("playerData.dat"))) << "nothing may run after a bad script";
+}
+
+struct BadBytes {
+    const char* name;
+    std::string text;
+    std::string mustShow;  // somewhere in the error line
+};
+void PrintTo(const BadBytes& c, std::ostream* os) { *os << c.name; }
+
+class GhostsweepBadScriptBytes : public ::testing::TestWithParam<BadBytes> {};
+
+// The bad line is echoed on one line of standard error that a terminal shows
+// as it is: every byte that is not printable ASCII is written as \xHH, the
+// line is not cut at a NUL, and a runaway line is cut short.
+TEST_P(GhostsweepBadScriptBytes, ErrorShowsTheLinePrintably) {
+    TempDir dir;
+    writeText(dir.file("input.txt"), GetParam().text);
+    const auto r = runGhostsweep({"--headless", "--frames", "3", "--data-dir", dir.path(), "--script",
+                                  dir.file("input.txt")});
+    const std::string shown = r.err.substr(0, 1000);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(GetParam().mustShow), std::string::npos) << shown;
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << shown;
+    EXPECT_LT(r.err.size(), 400u) << shown;
+    for (unsigned char c : r.err.substr(0, r.err.size() - 1)) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << int(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GhostsweepBadScriptBytes,
+    ::testing::Values(
+        BadBytes{"NulAndHighBytes", std::string("at 1 pointer up\nat 2 jump\0\x01\xff\x1b[2J end\n", 37),
+                 "input.txt:2: unknown command \"jump\\x00\\x01\\xff\\x1b[2J\" (line: \"at 2 jump\\x00\\x01\\xff\\x1b[2J end\")"},
+        BadBytes{"QuotesAndBackslashes", "at 2 say \"hi\\\"\n", "unknown command \"say\" (line: \"at 2 say \\\"hi\\\\\\\"\")"},
+        BadBytes{"CarriageReturn", "at 2 jump\r\n", "(line: \"at 2 jump\\x0d\")"},
+        BadBytes{"RunawayLine", "at 2 " + std::string(100000, 'x') + "\n",
+                 std::string(10, 'x') + "...\""}),
+    gstest::CaseName{});
+
 TEST(GhostsweepCli, MissingSceneStopsBeforeTheFirstFrame) {
     TempDir data;
     const auto r = runGhostsweep({"--headless", "--frames", "3", "--data-dir", data.path(), "--scene", "no_such_scene"});

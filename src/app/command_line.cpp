@@ -46,8 +46,11 @@ const char* usageText() {
 }
 
 bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string& error) {
+    std::string notForClearSaves;  // the first option given that --clear-saves would not use
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (notForClearSaves.empty() && arg != "--clear-saves" && arg != "--data-dir" && arg != "--help" && arg != "-h")
+            notForClearSaves = arg;
         auto value = [&](std::string& v) {
             if (i + 1 >= argc) {
                 error = arg + " needs a value";
@@ -131,6 +134,14 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
             error = "unknown argument \"" + arg + "\"";
             return false;
         }
+    }
+    // Clearing saves deletes one file and runs nothing, so any other option
+    // would be silently ignored; refusing it tells the user the run they
+    // asked for is not happening.
+    if (o.clearSaves && !notForClearSaves.empty()) {
+        error = "--clear-saves cannot go with " + notForClearSaves +
+                ": it deletes the save file and runs nothing (only --data-dir may go with it)";
+        return false;
     }
     return true;
 }

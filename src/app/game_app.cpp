@@ -1,7 +1,12 @@
 #include "app/game_app.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -148,15 +153,33 @@ int GameApp::quit() {
     return code_;
 }
 
-int runGame(const Options& o) {
-    if (o.clearSaves) {
-        // The designer's "clear saves": the game does not start.
-        setAppPaths(o);
-        eng::Application::isPlaying = false;
-        SaveLoadManager::ClearSaves();
-        std::printf("cleared saves in %s\n", eng::AppPaths::persistentDataPath.c_str());
-        return kExitOk;
+namespace {
+// The designer's "clear saves": the game does not start.
+int clearSaves(const Options& o) {
+    setAppPaths(o);
+    eng::Application::isPlaying = false;
+    SaveLoadManager::ClearSaves();
+    // ClearSaves answers nothing, so look at what it left: no file (or no data
+    // directory at all) is what was asked for.
+    const std::string path = SaveLoadManager::SavePath();
+    int reason = 0;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) reason = errno;  // cannot even look (a file where a folder should be)
+    } else if (::unlink(path.c_str()) != 0) {
+        reason = errno;  // still there: deleting it once more gives the system's reason
     }
+    if (reason != 0) {
+        printError("--clear-saves: cannot delete \"" + path + "\": " + std::strerror(reason));
+        return kExitIoError;
+    }
+    std::printf("cleared saves in %s\n", eng::AppPaths::persistentDataPath.c_str());
+    return kExitOk;
+}
+}  // namespace
+
+int runGame(const Options& o) {
+    if (o.clearSaves) return clearSaves(o);
     GameApp app(o);
     if (const int code = app.start(eng::createDesktopBackend); code != kExitOk) return code;
     for (TickResult r = app.tick(); r != TickResult::Finished; r = app.tick())

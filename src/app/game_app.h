@@ -68,7 +68,8 @@ private:
 };
 
 // The desktop run: start, then tick until finished (sleeping while the window
-// is paused), then quit. --clear-saves deletes the save file instead.
+// is paused), then quit. --clear-saves deletes the save file instead (kExitIoError
+// with the reason when it cannot).
 int runGame(const Options& options);
 // Entry used by main(): parses the command line, then runs.
 int gameMain(int argc, const char* const* argv);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -104,6 +105,47 @@ TEST(GhostsweepCli, ClearSavesDeletesTheSaveFileWithoutStarting) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(eng::fs::exists(data.file("playerData.dat")));
     EXPECT_EQ(gstest::readText(data.file("analytics.jsonl")), analyticsBefore) << "the game must not have started";
+}
+
+// Root may delete from a read-only folder, so the tests stand in for it with
+// failures that hold for anyone: a data directory under a file (nothing can be
+// looked up there), and a save path taken by a folder (unlink refuses it).
+TEST(GhostsweepCli, ClearSavesThatCannotDeleteSaysWhy) {
+    TempDir data;
+    ASSERT_TRUE(std::filesystem::create_directories(data.file("playerData.dat/inside")));
+    const struct {
+        std::string dataDir, reason;
+    } cases[] = {{"/etc/passwd/x", "Not a directory"}, {data.path(), "Is a directory"}};
+    for (const auto& c : cases) {
+        const auto r = runGhostsweep({"--clear-saves", "--data-dir", c.dataDir});
+        EXPECT_EQ(r.code, 3) << c.dataDir;
+        EXPECT_NE(r.err.find("ghostsweep: --clear-saves: cannot delete \"" + c.dataDir + "/playerData.dat\": " + c.reason),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "") << "nothing was cleared";
+    }
+}
+
+// Deleting the save reads nothing else, so an option beside it would be
+// silently ignored; only the data directory says which save to delete.
+TEST(GhostsweepCli, ClearSavesRefusesOptionsItWouldIgnore) {
+    TempDir data;
+    ASSERT_EQ(runGhostsweep({"--headless", "--frames", "0", "--data-dir", data.path()}).code, 0);
+    ASSERT_TRUE(eng::fs::exists(data.file("playerData.dat")));
+    const std::vector<std::vector<std::string>> tries = {
+        {"--clear-saves", "--headless"},
+        {"--frames", "5", "--clear-saves"},
+        {"--clear-saves", "--script", data.file("none.txt")},
+        {"--debug-draw", "--clear-saves"},
+    };
+    for (std::vector<std::string> args : tries) {
+        const std::string refused = args[0] == "--clear-saves" ? args[1] : args[0];
+        args.insert(args.end(), {"--data-dir", data.path()});
+        const auto r = runGhostsweep(args);
+        EXPECT_EQ(r.code, 2) << refused;
+        EXPECT_NE(r.err.find("ghostsweep: --clear-saves cannot go with " + refused), std::string::npos) << r.err;
+        EXPECT_TRUE(eng::fs::exists(data.file("playerData.dat"))) << "nothing is deleted after " << refused;
+    }
 }
 
 struct BadArgs {

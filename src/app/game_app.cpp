@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -36,6 +37,30 @@ namespace {
 // desktop loop sleeps between polls; 50 ms is too short for a person to see
 // and too long to cost anything.
 constexpr std::chrono::milliseconds kPausedPoll{50};
+
+// Set by SIGTERM and SIGINT, read by the desktop loop between frames.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop(int) { stopRequested = 1; }
+
+// A run stopped from outside (a service manager's SIGTERM, Ctrl-C at a
+// terminal) ends as a closed window does, so the store saves: the loop sees
+// the flag after the frame under way and quits. Installed before SDL starts,
+// which then leaves both signals alone (it takes only those still at their
+// default) instead of turning them into a quit event that a headless run
+// never polls. The handler lasts for one signal: a second one stops the
+// program at once, should quitting ever hang. A signal the caller chose to
+// ignore (nohup, a background job) stays ignored.
+void catchStopSignals() {
+    for (const int sig : {SIGTERM, SIGINT}) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = requestStop;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
 
 std::string sceneFile(const Options& o) { return "scenes/" + (o.scene.empty() ? std::string("main") : o.scene) + ".json"; }
 
@@ -180,10 +205,14 @@ int clearSaves(const Options& o) {
 
 int runGame(const Options& o) {
     if (o.clearSaves) return clearSaves(o);
+    catchStopSignals();
     GameApp app(o);
     if (const int code = app.start(eng::createDesktopBackend); code != kExitOk) return code;
-    for (TickResult r = app.tick(); r != TickResult::Finished; r = app.tick())
+    while (!stopRequested) {
+        const TickResult r = app.tick();
+        if (r == TickResult::Finished) break;
         if (r == TickResult::Paused) std::this_thread::sleep_for(kPausedPoll);
+    }
     return app.quit();
 }
 

@@ -67,9 +67,9 @@ private:
     bool quit_ = false;
 };
 
-// The desktop run: start, then tick until finished (sleeping while the window
-// is paused), then quit. --clear-saves deletes the save file instead (kExitIoError
-// with the reason when it cannot).
+// The desktop run: start, then tick until finished or until SIGTERM or SIGINT
+// arrives (sleeping while the window is paused), then quit. --clear-saves
+// deletes the save file instead (kExitIoError with the reason when it cannot).
 int runGame(const Options& options);
 // Entry used by main(): parses the command line, then runs.
 int gameMain(int argc, const char* const* argv);

@@ -1,5 +1,10 @@
 // The executable as tools and designers use it: headless runs, the first save
 // file, dumps, clearing saves, and clear errors for bad arguments and scripts.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +14,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/case_name.h"
@@ -280,6 +286,71 @@ INSTANTIATE_TEST_SUITE_P(
         BadBytes{"RunawayLine", "at 2 " + std::string(100000, 'x') + "\n",
                  std::string(10, 'x') + "...\""}),
     gstest::CaseName{});
+
+// The executable started in the background, for a test to signal while it runs.
+class Background {
+public:
+    Background(const std::vector<std::string>& args, const std::string& errFile) {
+        std::vector<std::string> argv = {GS_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (std::string& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&pid_, GS_EXE, &files, nullptr, cargv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~Background() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void signal(int sig) const { kill(pid_, sig); }
+    // The wait status once it has ended.
+    int wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class GhostsweepStopSignal : public ::testing::TestWithParam<int> {};
+
+// Stopped from outside (a service manager's SIGTERM, Ctrl-C at a terminal), a
+// run ends as a closed window does: the store saves what the run did.
+TEST_P(GhostsweepStopSignal, EndsTheRunLikeAClosedWindow) {
+    TempDir data;
+    writeText(data.file("keys.txt"), std::string(kStartTheLevel) + "at 10 key down G\nat 11 key up G\n");
+    Background run({"--headless", "--frames", "100000000", "--data-dir", data.path(), "--script", data.file("keys.txt"),
+                    "--dump", "30:" + data.file("running.json")},
+                   data.file("err"));
+    ASSERT_TRUE(run.started());
+    // The dump of frame 30 says G was pressed and the run is under way.
+    for (int i = 0; i < 1200 && !eng::fs::exists(data.file("running.json")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(eng::fs::exists(data.file("running.json"))) << gstest::readText(data.file("err"));
+    run.signal(GetParam());
+    const int status = run.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself; " << gstest::readText(data.file("err"));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << gstest::readText(data.file("err"));
+    const gs::PlayerData d = readSave(data.file("playerData.dat"));
+    EXPECT_EQ(d.currentMoney, 5) << "the money from G was saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, GhostsweepStopSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "Term" : "Interrupt"); });
 
 TEST(GhostsweepCli, MissingSceneStopsBeforeTheFirstFrame) {
     TempDir data;

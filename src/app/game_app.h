@@ -30,7 +30,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitDataError = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitIoError = 3;
-inline constexpr int kExitGraphicsError = 4;  // no window or GL context, or no shaders
+inline constexpr int kExitGraphicsError = 4;  // no display, window or GL context, or no shaders
 
 // Prints "ghostsweep: <message>" on standard error, as every error of the run is reported.
 void printError(const std::string& message);

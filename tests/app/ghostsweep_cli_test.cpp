@@ -352,6 +352,41 @@ TEST_P(GhostsweepStopSignal, EndsTheRunLikeAClosedWindow) {
 INSTANTIATE_TEST_SUITE_P(Signals, GhostsweepStopSignal, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return std::string(info.param == SIGTERM ? "Term" : "Interrupt"); });
 
+struct NoDisplay {
+    const char* name;
+    std::vector<std::string> env;  // run under `env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY` and these
+    std::string reason;
+    bool alone;  // the only line: SDL itself may complain first when it got as far as trying
+};
+void PrintTo(const NoDisplay& c, std::ostream* os) { *os << c.name; }
+
+class GhostsweepNoDisplay : public ::testing::TestWithParam<NoDisplay> {};
+
+// On a server SDL would fall back to its offscreen driver and run a window
+// nobody can see, for ever; a windowed run says what is missing instead.
+TEST_P(GhostsweepNoDisplay, WindowedRunStopsAndPointsToHeadless) {
+    TempDir data;
+    std::vector<std::string> env = {"env", "-u", "SDL_VIDEODRIVER", "-u", "WAYLAND_DISPLAY"};
+    env.insert(env.end(), GetParam().env.begin(), GetParam().env.end());
+    const auto r = runGhostsweep({"--frames", "2", "--data-dir", data.path()}, env);
+    EXPECT_EQ(r.code, 4) << r.err;
+    const std::string line =
+        "ghostsweep: no display to open a window on (" + GetParam().reason + "); use --headless to run without one\n";
+    if (GetParam().alone)
+        EXPECT_EQ(r.err, line);
+    else
+        EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    EXPECT_FALSE(eng::fs::exists(data.file("playerData.dat"))) << "no frame may run";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GhostsweepNoDisplay,
+    ::testing::Values(NoDisplay{"NothingSet", {"-u", "DISPLAY"}, "neither DISPLAY nor WAYLAND_DISPLAY is set", true},
+                      NoDisplay{"EmptyDisplay", {"DISPLAY="}, "neither DISPLAY nor WAYLAND_DISPLAY is set", true},
+                      // No X server listens on a display number this high.
+                      NoDisplay{"NoServerThere", {"DISPLAY=:4729"}, "cannot connect to DISPLAY \":4729\"", false}),
+    gstest::CaseName{});
+
 TEST(GhostsweepCli, MissingSceneStopsBeforeTheFirstFrame) {
     TempDir data;
     const auto r = runGhostsweep({"--headless", "--frames", "3", "--data-dir", data.path(), "--scene", "no_such_scene"});

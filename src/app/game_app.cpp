@@ -222,10 +222,13 @@ int gameMain(int argc, const char* const* argv) {
     if (!parseCommandLine(argc, argv, o, error)) {
         printError(error);
         std::fputs(usageText(), stderr);
+        std::fputs("ghostsweep --help describes every option\n", stderr);
         return kExitUsage;
     }
     if (o.help) {
         std::fputs(usageText(), stdout);
+        std::fputs("\n", stdout);
+        std::fputs(helpText(), stdout);
         return kExitOk;
     }
     return runGame(o);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -152,6 +153,59 @@ TEST(GhostsweepCli, ClearSavesRefusesOptionsItWouldIgnore) {
         EXPECT_NE(r.err.find("ghostsweep: --clear-saves cannot go with " + refused), std::string::npos) << r.err;
         EXPECT_TRUE(eng::fs::exists(data.file("playerData.dat"))) << "nothing is deleted after " << refused;
     }
+}
+
+std::string collapseSpaces(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool space = c == ' ' || c == '\n' || c == '\t';
+        if (space && (out.empty() || out.back() == ' ')) continue;
+        out += space ? ' ' : c;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// README's option table, one "option meaning" a row, without the Markdown.
+std::vector<std::string> readmeOptionRows() {
+    std::vector<std::string> rows;
+    std::istringstream readme(gstest::readText(std::string(GS_TEST_FIXTURES) + "/../../README.md"));
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("| `-", 0) != 0) continue;
+        std::string plain;
+        for (const char c : line.substr(2, line.size() - 4))
+            if (c != '`') plain += c;
+        const size_t bar = plain.find(" | ");
+        rows.push_back(collapseSpaces(plain.substr(0, bar) + " " + plain.substr(bar + 3)));
+    }
+    return rows;
+}
+
+// --help and README's option table say the same of every option, and both
+// cover every option the synopsis names; the help adds the controls and the
+// exit codes.
+TEST(GhostsweepCli, HelpDescribesEveryOptionAsTheReadmeDoes) {
+    const auto r = runGhostsweep({"--help"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string help = collapseSpaces(r.out);
+    const std::vector<std::string> rows = readmeOptionRows();
+    for (const std::string& row : rows) EXPECT_NE(help.find(row), std::string::npos) << "help lacks: " << row;
+
+    std::vector<std::string> inSynopsis;
+    const std::string synopsis = r.out.substr(0, r.out.find("\n\n"));
+    for (size_t at = synopsis.find("[-"); at != std::string::npos; at = synopsis.find("[-", at + 1))
+        inSynopsis.push_back(synopsis.substr(at + 1, synopsis.find_first_of(" ]", at) - at - 1));
+    EXPECT_GE(inSynopsis.size(), 13u) << synopsis;
+    for (const std::string& option : inSynopsis) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& x) { return x.rfind(option + " ", 0) == 0; });
+        EXPECT_NE(row, rows.end()) << "README has no row for " << option;
+    }
+    EXPECT_EQ(rows.size(), inSynopsis.size());
+
+    for (const char* shown : {"mouse or touch", "F1 ", "W, S ", "F complete the level", "G add 5 coins", "exit codes:",
+                              "0 success", "1 bad data", "2 bad command line", "3 a file could not", "4 no display"})
+        EXPECT_NE(help.find(shown), std::string::npos) << shown;
 }
 
 struct BadArgs {

@@ -420,8 +420,11 @@ class GhostsweepNoDisplay : public ::testing::TestWithParam<NoDisplay> {};
 // nobody can see, for ever; a windowed run says what is missing instead.
 TEST_P(GhostsweepNoDisplay, WindowedRunStopsAndPointsToHeadless) {
     TempDir data;
+    // SDL, once started, leaves libdbus's process-wide state behind at exit.
+    writeText(data.file("lsan.supp"), "leak:libdbus-1.so\n");
     std::vector<std::string> env = {"env", "-u", "SDL_VIDEODRIVER", "-u", "WAYLAND_DISPLAY"};
     env.insert(env.end(), GetParam().env.begin(), GetParam().env.end());
+    env.push_back("LSAN_OPTIONS=suppressions=" + data.file("lsan.supp"));
     const auto r = runGhostsweep({"--frames", "2", "--data-dir", data.path()}, env);
     EXPECT_EQ(r.code, 4) << r.err;
     const std::string line =

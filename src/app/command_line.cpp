@@ -33,21 +33,76 @@ bool validSceneName(const std::string& s) {
 }
 }  // namespace
 
+// The synopsis, shown after a command-line error and at the top of the help.
 const char* usageText() {
     return "usage: ghostsweep [--headless] [--frames N] [--data-dir DIR] [--seed S] [--size WxH]\n"
            "                  [--script FILE] [--screenshot FRAME:FILE.png]... [--dump FRAME:FILE.json]...\n"
-           "                  [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves]\n"
-           "  --headless      no window: run --frames frames (default 600) at 1/60 s each, then quit;\n"
-           "                  renders offscreen only when a --screenshot asks for pixels\n"
-           "  --frames N      headless: frames to run; in a window: quit after N frames\n"
-           "  --size WxH      window size in points (default 540x960), or the offscreen image size\n"
-           "  --screenshot F:FILE.png  write the pixels of frame F (0-based) after it is drawn\n"
-           "  --debug-draw    start with debug drawing on (F1 toggles it in a window)\n";
+           "                  [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--help]\n";
+}
+
+// Each option's text is also README.md's option table, word for word (a test
+// holds them together): change both.
+const char* helpText() {
+    return "Ghost Sweep: steer with one finger, catch ghosts with the vacuum, sell them and buy upgrades.\n"
+           "\n"
+           "options:\n"
+           "  --headless\n"
+           "      run without a window, as fast as possible, with a fixed frame time of 1/60 s; it renders\n"
+           "      offscreen only when a --screenshot asks for pixels\n"
+           "  --frames N\n"
+           "      frames to run headless (default 600), then quit as a closed window does; in a window,\n"
+           "      quit after N frames\n"
+           "  --data-dir DIR\n"
+           "      persistent data directory (save file playerData.dat, analytics outbox analytics.jsonl);\n"
+           "      default $XDG_DATA_HOME/ghostsweep, else ~/.local/share/ghostsweep\n"
+           "  --seed S\n"
+           "      seed of the game's random generator, a whole number 0 or more\n"
+           "  --size WxH\n"
+           "      window size in points (default 540x960), or the offscreen image size in pixels; 16 to\n"
+           "      8192 each\n"
+           "  --script FILE\n"
+           "      input script, fed frame by frame (headless or windowed), one command a line: at F\n"
+           "      pointer down X Y, at F pointer move X Y, at F pointer up, at F key down K, at F key up\n"
+           "      K, at F pause, at F resume; F is the 0-based frame, X and Y are pixels from the\n"
+           "      bottom-left corner, # starts a comment\n"
+           "  --screenshot FRAME:FILE.png\n"
+           "      write the pixels of frame FRAME (0-based) once it is drawn (repeatable)\n"
+           "  --dump FRAME:FILE.json\n"
+           "      write a JSON snapshot of every entity after frame FRAME (repeatable)\n"
+           "  --scene NAME\n"
+           "      load assets/scenes/NAME.json instead of the game (test rigs, demos)\n"
+           "  --log FILE\n"
+           "      also write the debug log to FILE\n"
+           "  --debug-draw\n"
+           "      start with debug drawing on (F1 toggles it in a window)\n"
+           "  --clear-saves\n"
+           "      delete the save file in the data directory and exit without starting; only --data-dir\n"
+           "      may go with it\n"
+           "  --help\n"
+           "      print every option, the controls and the exit codes, and exit (-h does the same)\n"
+           "\n"
+           "controls:\n"
+           "  mouse or touch  press and drag to steer; the first press starts the level\n"
+           "  F1              debug drawing on or off\n"
+           "  development keys, while a level is played:\n"
+           "  W, S            (held) change the rope's length\n"
+           "  F               complete the level at once\n"
+           "  G               add 5 coins\n"
+           "\n"
+           "exit codes:\n"
+           "  0 success, also when the window is closed or SIGTERM or SIGINT ends the run (the game saves)\n"
+           "  1 bad data: a scene, template or design asset (the message names the file, entity and field)\n"
+           "  2 bad command line or input script (the message names the argument or the line)\n"
+           "  3 a file could not be written or deleted\n"
+           "  4 no display, window, GL context or shaders\n";
 }
 
 bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string& error) {
+    std::string notForClearSaves;  // the first option given that --clear-saves would not use
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (notForClearSaves.empty() && arg != "--clear-saves" && arg != "--data-dir" && arg != "--help" && arg != "-h")
+            notForClearSaves = arg;
         auto value = [&](std::string& v) {
             if (i + 1 >= argc) {
                 error = arg + " needs a value";
@@ -131,6 +186,14 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
             error = "unknown argument \"" + arg + "\"";
             return false;
         }
+    }
+    // Clearing saves deletes one file and runs nothing, so any other option
+    // would be silently ignored; refusing it tells the user the run they
+    // asked for is not happening.
+    if (o.clearSaves && !notForClearSaves.empty()) {
+        error = "--clear-saves cannot go with " + notForClearSaves +
+                ": it deletes the save file and runs nothing (only --data-dir may go with it)";
+        return false;
     }
     return true;
 }

@@ -34,6 +34,9 @@ struct Options {
 
 // Parses argv; false with `error` naming the argument that is wrong.
 bool parseCommandLine(int argc, const char* const* argv, Options& out, std::string& error);
+// The synopsis (after a command-line error), and the rest of --help: every
+// option, the controls and the exit codes.
 const char* usageText();
+const char* helpText();
 
 }  // namespace gs

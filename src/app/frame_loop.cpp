@@ -42,12 +42,15 @@ TickResult FrameLoop::tick() {
     if (windowed_) {
         eng::BackendEvents ev;
         backend_->pollEvents(ev);
-        for (int i = 0; i < ev.pauseNoticeCount; ++i) world_.sendApplicationPause(ev.pauseNotices[i]);
+        for (int i = 0; i < ev.pauseNoticeCount; ++i) {
+            windowPaused_ = ev.pauseNotices[i];
+            world_.sendApplicationPause(windowPaused_ || sourcePaused_);
+        }
         if (ev.quit) {
             over_ = true;
             return TickResult::Finished;
         }
-        if (world_.paused()) {
+        if (windowPaused_) {
             // Minimised or in the background: the frame after the return
             // starts its clock there.
             last_ = Clock::now();
@@ -70,7 +73,14 @@ TickResult FrameLoop::tick() {
     return runOut() ? TickResult::Finished : TickResult::Ran;
 }
 
-void FrameLoop::applicationPause(bool paused) { world_.sendApplicationPause(paused); }
+// The source's pause reaches the world's hooks but does not stop the window's
+// frames: a source counts frames, so a window that stopped running them would
+// never reach the frame of its resume. The game stays in the background while
+// either the window or the source keeps it there.
+void FrameLoop::applicationPause(bool paused) {
+    sourcePaused_ = paused;
+    world_.sendApplicationPause(windowPaused_ || sourcePaused_);
+}
 
 // One frame and the files asked of it; false when the run must stop.
 bool FrameLoop::step(float dt) {

@@ -9,7 +9,10 @@
 //      notices to the world). A quit ends the run; a paused window runs
 //      nothing this tick and answers Paused (the callback still comes, the
 //      game does not move).
-//   2. The input source's events of this frame, if there is a source.
+//   2. The input source's events of this frame, if there is a source. Its
+//      pause and resume reach the world's hooks but do not stop a window's
+//      frames, so that a script reaches the frame of its resume and plays
+//      out as it does headless.
 //   3. Input::beginFrame(); in a window F1 switches debug drawing.
 //   4. World::runFrame: 1/60 s headless; in a window the real time since the
 //      last frame, at most 0.1 s, and 1/60 s for the first frame and for the
@@ -73,6 +76,8 @@ private:
     eng::InputSource* input_;
     const bool windowed_;
     bool over_ = false;  // closed, or stopped by an error
+    bool windowPaused_ = false;  // by the backend: no frames run
+    bool sourcePaused_ = false;  // by the input source: frames go on
     long long frame_ = 0;
     float windowDt_;
     Clock::time_point last_;

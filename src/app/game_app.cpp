@@ -1,7 +1,13 @@
 #include "app/game_app.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -31,6 +37,30 @@ namespace {
 // desktop loop sleeps between polls; 50 ms is too short for a person to see
 // and too long to cost anything.
 constexpr std::chrono::milliseconds kPausedPoll{50};
+
+// Set by SIGTERM and SIGINT, read by the desktop loop between frames.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop(int) { stopRequested = 1; }
+
+// A run stopped from outside (a service manager's SIGTERM, Ctrl-C at a
+// terminal) ends as a closed window does, so the store saves: the loop sees
+// the flag after the frame under way and quits. Installed before SDL starts,
+// which then leaves both signals alone (it takes only those still at their
+// default) instead of turning them into a quit event that a headless run
+// never polls. The handler lasts for one signal: a second one stops the
+// program at once, should quitting ever hang. A signal the caller chose to
+// ignore (nohup, a background job) stays ignored.
+void catchStopSignals() {
+    for (const int sig : {SIGTERM, SIGINT}) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = requestStop;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
 
 std::string sceneFile(const Options& o) { return "scenes/" + (o.scene.empty() ? std::string("main") : o.scene) + ".json"; }
 
@@ -151,19 +181,41 @@ int GameApp::quit() {
     return code_;
 }
 
-int runGame(const Options& o) {
-    if (o.clearSaves) {
-        // The designer's "clear saves": the game does not start.
-        setAppPaths(o);
-        eng::Application::isPlaying = false;
-        SaveLoadManager::ClearSaves();
-        std::printf("cleared saves in %s\n", eng::AppPaths::persistentDataPath.c_str());
-        return kExitOk;
+namespace {
+// The designer's "clear saves": the game does not start.
+int clearSaves(const Options& o) {
+    setAppPaths(o);
+    eng::Application::isPlaying = false;
+    SaveLoadManager::ClearSaves();
+    // ClearSaves answers nothing, so look at what it left: no file (or no data
+    // directory at all) is what was asked for.
+    const std::string path = SaveLoadManager::SavePath();
+    int reason = 0;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) reason = errno;  // cannot even look (a file where a folder should be)
+    } else if (::unlink(path.c_str()) != 0) {
+        reason = errno;  // still there: deleting it once more gives the system's reason
     }
+    if (reason != 0) {
+        printError("--clear-saves: cannot delete \"" + path + "\": " + std::strerror(reason));
+        return kExitIoError;
+    }
+    std::printf("cleared saves in %s\n", eng::AppPaths::persistentDataPath.c_str());
+    return kExitOk;
+}
+}  // namespace
+
+int runGame(const Options& o) {
+    if (o.clearSaves) return clearSaves(o);
+    catchStopSignals();
     GameApp app(o);
     if (const int code = app.start(eng::createDesktopBackend); code != kExitOk) return code;
-    for (TickResult r = app.tick(); r != TickResult::Finished; r = app.tick())
+    while (!stopRequested) {
+        const TickResult r = app.tick();
+        if (r == TickResult::Finished) break;
         if (r == TickResult::Paused) std::this_thread::sleep_for(kPausedPoll);
+    }
     return app.quit();
 }
 
@@ -173,10 +225,13 @@ int gameMain(int argc, const char* const* argv) {
     if (!parseCommandLine(argc, argv, o, error)) {
         printError(error);
         std::fputs(usageText(), stderr);
+        std::fputs("ghostsweep --help describes every option\n", stderr);
         return kExitUsage;
     }
     if (o.help) {
         std::fputs(usageText(), stdout);
+        std::fputs("\n", stdout);
+        std::fputs(helpText(), stdout);
         return kExitOk;
     }
     return runGame(o);

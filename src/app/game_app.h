@@ -31,7 +31,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitDataError = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitIoError = 3;
-inline constexpr int kExitGraphicsError = 4;  // no window or GL context, or no shaders
+inline constexpr int kExitGraphicsError = 4;  // no display, window or GL context, or no shaders
 
 // Prints "ghostsweep: <message>" on standard error, as every error of the run is reported.
 void printError(const std::string& message);
@@ -68,8 +68,9 @@ private:
     bool quit_ = false;
 };
 
-// The desktop run: start, then tick until finished (sleeping while the window
-// is paused), then quit. --clear-saves deletes the save file instead.
+// The desktop run: start, then tick until finished or until SIGTERM or SIGINT
+// arrives (sleeping while the window is paused), then quit. --clear-saves
+// deletes the save file instead (kExitIoError with the reason when it cannot).
 int runGame(const Options& options);
 // Entry used by main(): parses the command line, then runs.
 int gameMain(int argc, const char* const* argv);

@@ -3,6 +3,7 @@
 #include "core/catch_counter.h"
 #include "core/save_load_manager.h"
 #include "platform/base/log.h"
+#include "util/saturating_add.h"
 
 namespace gs {
 
@@ -26,7 +27,8 @@ void GameEvents::InvokeLevelCompletedEvent() {
     PlayerData* d = record("InvokeLevelCompletedEvent");
     if (!d) return;
     const int level = d->currentLevel;
-    d->currentLevel = level + 1;
+    // At the largest level number the player keeps replaying it instead of wrapping to a negative one.
+    d->currentLevel = SaturatingAdd(level, 1);
     OnLevelCompleted.raise(level, CatchCounter::ghostsCaught);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/scene/type_registry.h"
 #include "platform/scene/world.h"
 #include "player/rope_new.h"
+#include "util/saturating_add.h"
 
 namespace gs {
 
@@ -99,7 +100,8 @@ void PlayerController::Update() {
         if (eng::Input::GetKeyDown(eng::KeyCode::F)) {
             GameEvents::InvokeLevelCompletedEvent();
         } else if (eng::Input::GetKeyDown(eng::KeyCode::G)) {
-            if (SaveLoadManager* store = SaveLoadManager::Instance.get()) store->playerData.currentMoney += 5;
+            if (SaveLoadManager* store = SaveLoadManager::Instance.get())
+                store->playerData.currentMoney = SaturatingAdd(store->playerData.currentMoney, 5);
         }
     }
 }

@@ -53,11 +53,13 @@ public:
     std::vector<long long> fed;
     long long pressAt = -1;
     long long pauseAt = -1;
+    long long resumeAt = -1;
 
     void feed(long long frame, PauseListener& pause) override {
         fed.push_back(frame);
         if (frame == pressAt) eng::Input::pointerDown({10, 10});
         if (frame == pauseAt) pause.applicationPause(true);
+        if (frame == resumeAt) pause.applicationPause(false);
     }
 };
 
@@ -133,6 +135,43 @@ TEST_F(FrameLoopTest, PausedWindowIsStillPolledButRunsNothingUntilItIsBack) {
 
     EXPECT_EQ(loop.tick(), TickResult::Finished);
     EXPECT_EQ(window.polled, 5u) << "a closed window is not polled again";
+}
+
+// A script counts frames, so its resume is due at a frame that only comes if
+// the window goes on running: the script's pause reaches the world's hooks, as
+// it does headless, and the window keeps its frames.
+TEST_F(FrameLoopTest, ScriptPauseInAWindowReachesTheWorldAndFramesGoOn) {
+    FakeWindow window;
+    source.pauseAt = 1;
+    source.resumeAt = 3;
+    options.frames = 5;
+    options.framesGiven = true;
+    gs::FrameLoop loop(options, world, &window, nullptr, &source);
+
+    EXPECT_EQ(tickUntilFinished(loop), (std::vector{TickResult::Ran, TickResult::Ran, TickResult::Ran, TickResult::Ran,
+                                                    TickResult::Finished}));
+    EXPECT_EQ(source.fed, (std::vector<long long>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(FrameProbe::log,
+              (std::vector<std::string>{"frame", "pause", "frame", "frame", "resume", "frame", "frame"}));
+    EXPECT_FALSE(world.paused());
+}
+
+// Paused by the script and by the window at once, the game is back only when
+// both have let go, and its hooks hear one pause and one resume.
+TEST_F(FrameLoopTest, ScriptAndWindowPausesOverlap) {
+    FakeWindow window;
+    // Ticks: frame 0, frame 1 (script pauses), minimised, frame 2 (restored),
+    // frame 3 (script resumes), quit.
+    window.polls = {{}, {}, FakeWindow::pause(true), FakeWindow::pause(false), {}, FakeWindow::quit()};
+    source.pauseAt = 1;
+    source.resumeAt = 3;
+    gs::FrameLoop loop(options, world, &window, nullptr, &source);
+
+    EXPECT_EQ(tickUntilFinished(loop), (std::vector{TickResult::Ran, TickResult::Ran, TickResult::Paused,
+                                                    TickResult::Ran, TickResult::Ran, TickResult::Finished}));
+    EXPECT_EQ(FrameProbe::log,
+              (std::vector<std::string>{"frame", "pause", "frame", "frame", "resume", "frame"}));
+    EXPECT_EQ(source.fed, (std::vector<long long>{0, 1, 2, 3}));
 }
 
 TEST_F(FrameLoopTest, WindowGivenFramesEndsAfterThemWithoutAnotherPoll) {

@@ -12,6 +12,7 @@
 
 #include "common/run_exe.h"
 #include "common/temp_dir.h"
+#include "core/player_data_codec.h"
 #include "platform/io/file_system.h"
 #include "platform/io/png_io.h"
 
@@ -21,12 +22,13 @@ using gstest::TempDir;
 
 bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
+// A run that hangs is stopped after two minutes (exit code 124).
 gstest::ExeResult runInWindow(const std::vector<std::string>& args) {
     TempDir io;
     // SDL's X11 path leaves libdbus's process-wide state behind at exit.
     std::ofstream(io.file("lsan.supp")) << "leak:libdbus-1.so\n";
     std::string cmd = "LSAN_OPTIONS=suppressions=" + gstest::shellQuote(io.file("lsan.supp")) +
-                      " xvfb-run -a -s '-screen 0 1280x1024x24' " + gstest::shellQuote(GS_EXE);
+                      " timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' " + gstest::shellQuote(GS_EXE);
     for (const auto& a : args) cmd += " " + gstest::shellQuote(a);
     cmd += " > " + gstest::shellQuote(io.file("out")) + " 2> " + gstest::shellQuote(io.file("err"));
     const int status = std::system(cmd.c_str());
@@ -56,6 +58,25 @@ TEST_F(GhostsweepWindow, OpensAtItsSizeRunsTheGivenFramesAndQuitsLikeAClosedWind
     ASSERT_TRUE(eng::readPng(data.file("shot.png"), w, h, px));
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 500);
+}
+
+// The script's pause sends the game to the background and its resume brings
+// it back, as headless; the key pressed after the resume reaches the game.
+TEST_F(GhostsweepWindow, ScriptedPauseIsResumedByTheScript) {
+    {
+        std::ofstream s(data.file("pause.txt"));
+        s << "at 1 pointer down 270 200\nat 3 pointer up\n"  // the first press starts the level
+             "at 5 pause\nat 8 resume\nat 10 key down G\nat 11 key up G\n";
+    }
+    const auto r = runInWindow({"--frames", "15", "--data-dir", data.path(), "--script", data.file("pause.txt")});
+    if (r.code == 4) GTEST_SKIP() << "no GL on the virtual display: " << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    gs::PlayerData d;
+    ASSERT_TRUE(eng::fs::readAll(data.file("playerData.dat"), bytes, error)) << error;
+    ASSERT_TRUE(gs::DecodePlayerData(bytes, d, error)) << error;
+    EXPECT_EQ(d.currentMoney, 5);
 }
 
 TEST_F(GhostsweepWindow, F1SwitchesDebugDrawing) {

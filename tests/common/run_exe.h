@@ -31,9 +31,13 @@ inline std::string readText(const std::string& path) {
     return b.str();
 }
 
-inline ExeResult runGhostsweep(const std::vector<std::string>& args) {
+// `before` goes ahead of the executable on the shell's command line, such as
+// {"env", "-u", "DISPLAY"}.
+inline ExeResult runGhostsweep(const std::vector<std::string>& args, const std::vector<std::string>& before = {}) {
     TempDir io;
-    std::string cmd = shellQuote(GS_EXE);
+    std::string cmd;
+    for (const auto& b : before) cmd += shellQuote(b) + " ";
+    cmd += shellQuote(GS_EXE);
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " > " + shellQuote(io.file("out")) + " 2> " + shellQuote(io.file("err"));
     const int status = std::system(cmd.c_str());

@@ -9,7 +9,9 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/base/log.h"
 #include "platform/base/screen.h"
@@ -35,6 +37,35 @@ void keepGlDriverLoaded() {
 }
 #endif
 
+const char* nonEmptyEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+// Why a window has nowhere to go, for the message: what the environment
+// names, or that it names nothing.
+std::string missingDisplay() {
+    const char* x = nonEmptyEnv("DISPLAY");
+    const char* wayland = nonEmptyEnv("WAYLAND_DISPLAY");
+    if (!x && !wayland) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    std::string named;
+    if (wayland) named = std::string("WAYLAND_DISPLAY \"") + wayland + "\"";
+    if (x) named += (named.empty() ? "DISPLAY \"" : " or DISPLAY \"") + std::string(x) + "\"";
+    return "cannot connect to " + named;
+}
+
+std::string noDisplayError() {
+    return "no display to open a window on (" + missingDisplay() + "); use --headless to run without one";
+}
+
+// SDL drivers that show nothing on any screen. SDL falls back to them when no
+// display answers, and a window there would run unseen for ever.
+bool showsNothing(const char* driver) {
+    for (const char* name : {"offscreen", "dummy", "evdev"})
+        if (driver && SDL_strcasecmp(driver, name) == 0) return true;
+    return false;
+}
+
 // Asks for a desktop 3.3 core context (the shaders then get a "330 core"
 // header) and falls back to GLES 3.0, the subset everything is written in.
 SDL_GLContext createContext(SDL_Window* w) {
@@ -55,10 +86,18 @@ SdlWindow::~SdlWindow() { shutdown(); }
 
 bool SdlWindow::init(const BackendConfig& config, std::string& error) {
     offscreen_ = config.offscreen;
+    // A video driver the user names (SDL_VIDEODRIVER) is taken as asked for,
+    // even one that shows nothing.
+    const bool driverChosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) && *SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (offscreen_) {
         // Over any SDL_VIDEODRIVER of the environment: a screenshot run must
         // never open a window on someone's display, nor fail for want of one.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    } else if (!driverChosen && !nonEmptyEnv("DISPLAY") && !nonEmptyEnv("WAYLAND_DISPLAY")) {
+        // Said before SDL starts, so that its own complaints about each
+        // driver it tries do not bury the one line that matters.
+        error = noDisplayError();
+        return false;
     }
     // Touches are read as touches; a synthesised mouse press would be a second press.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -68,6 +107,11 @@ bool SdlWindow::init(const BackendConfig& config, std::string& error) {
         return false;
     }
     sdlStarted_ = true;
+    if (!offscreen_ && !driverChosen && showsNothing(SDL_GetCurrentVideoDriver())) {
+        error = noDisplayError();
+        shutdown();
+        return false;
+    }
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);

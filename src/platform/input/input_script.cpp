@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace eng {
 
@@ -15,6 +17,36 @@ bool parseNumber(const std::string& tok, double& out) {
     errno = 0;
     out = std::strtod(tok.c_str(), &end);
     return errno == 0 && end && *end == '\0' && std::isfinite(out);
+}
+
+// Text from the script in double quotes, fit for a one-line message on a
+// terminal: a script may be any file at all, and its bytes must neither cut
+// the message short (a NUL ends a C string), nor move the cursor or restyle
+// the terminal, nor run on for a megabyte. Printable ASCII stays as it is
+// (with \\ and \" escaped), every other byte becomes \xHH, and past about
+// 100 characters the text stops with "...".
+std::string printable(std::string_view text) {
+    constexpr size_t kMaxShown = 100;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char ch : text) {
+        if (out.size() > kMaxShown) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += ch;
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += ch;
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        }
+    }
+    return out + "\"";
 }
 
 bool parseFrame(const std::string& tok, long long& out) {
@@ -44,7 +76,7 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
         if (tok.empty()) continue;
         const std::string where = fileName + ":" + std::to_string(lineNo) + ": ";
         auto fail = [&](const std::string& what) {
-            error = where + what + " (line: \"" + raw + "\")";
+            error = where + what + " (line: " + printable(raw) + ")";
             commands_.clear();
             return false;
         };
@@ -69,20 +101,20 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
                 c.kind = action == "down" ? ScriptCommand::Kind::PointerDown : ScriptCommand::Kind::PointerMove;
                 c.position = {static_cast<float>(x), static_cast<float>(y)};
             } else {
-                return fail("unknown pointer action \"" + action + "\"");
+                return fail("unknown pointer action " + printable(action));
             }
         } else if (what == "key") {
             if (!needCount(5) || (tok[3] != "down" && tok[3] != "up"))
                 return fail("expected key down K or key up K");
             auto k = keyCodeFromName(tok[4]);
-            if (!k) return fail("unknown key \"" + tok[4] + "\"");
+            if (!k) return fail("unknown key " + printable(tok[4]));
             c.kind = tok[3] == "down" ? ScriptCommand::Kind::KeyDown : ScriptCommand::Kind::KeyUp;
             c.key = *k;
         } else if (what == "pause" || what == "resume") {
             if (!needCount(3)) return fail(what + " takes nothing after it");
             c.kind = what == "pause" ? ScriptCommand::Kind::Pause : ScriptCommand::Kind::Resume;
         } else {
-            return fail("unknown command \"" + what + "\"");
+            return fail("unknown command " + printable(what));
         }
         commands_.push_back(c);
     }
@@ -90,6 +122,13 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
 }
 
 bool InputScript::load(const std::string& path, std::string& error) {
+    // A folder opens and reads as an empty file would, and an empty script is
+    // a good one: say what it is instead of running with no input at all.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not an input script";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open the input script";

@@ -26,7 +26,8 @@ public:
     virtual ~InputSource() = default;
 
     // Feeds the events of frame `frame` (0-based) to Input, and its pause and
-    // resume notices to `pause`, in the order they happen.
+    // resume notices to `pause`, in the order they happen. A source's pause
+    // does not stop the frames: the frame of its resume still comes.
     virtual void feed(long long frame, PauseListener& pause) = 0;
 };
 

@@ -37,6 +37,14 @@ std::vector<std::string> errorLines(const std::string& err) {
     return found;
 }
 
+// The first touch starts the level: a line on the debug log and a second
+// analytics event.
+std::string startLevelScript(const TempDir& dir) {
+    const std::string path = dir.file("start.txt");
+    std::ofstream(path) << "at 1 pointer down 270 300\nat 2 pointer up\n";
+    return path;
+}
+
 std::string fullDevice(const TempDir& dir, const std::string& name) {
     const std::string path = dir.file(name);
     EXPECT_EQ(::symlink("/dev/full", path.c_str()), 0) << path;
@@ -57,8 +65,8 @@ TEST_P(GhostsweepFullDevice, IsOneMessageNamingTheFileAndExitThreeAfterPlayingOn
     const FullFile& c = GetParam();
     TempDir data;
     const std::string full = fullDevice(data, c.fileName);
-    const auto r = runGhostsweep(
-        {"--headless", "--frames", "6", "--data-dir", data.path(), c.option, c.frameColon + full});
+    const auto r = runGhostsweep({"--headless", "--frames", "6", "--data-dir", data.path(), "--script",
+                                  startLevelScript(data), c.option, c.frameColon + full});
     EXPECT_EQ(r.code, 3) << r.err;
     const auto errors = errorLines(r.err);
     ASSERT_EQ(errors.size(), 1u) << r.err;
@@ -69,7 +77,8 @@ TEST_P(GhostsweepFullDevice, IsOneMessageNamingTheFileAndExitThreeAfterPlayingOn
 
 INSTANTIATE_TEST_SUITE_P(Table, GhostsweepFullDevice,
                          ::testing::Values(FullFile{"Screenshot", "--screenshot", "shot.png", "5:"},
-                                           FullFile{"Dump", "--dump", "dump.json", "5:"}),
+                                           FullFile{"Dump", "--dump", "dump.json", "5:"},
+                                           FullFile{"Log", "--log", "run.log", ""}),
                          gstest::CaseName{});
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -35,6 +36,12 @@ std::vector<std::string> errorLines(const std::string& err) {
     for (const std::string& line : linesOf(err))
         if (line.rfind("ghostsweep: ", 0) == 0) found.push_back(line);
     return found;
+}
+
+// The "event" of an outbox line, or what the line is when it is not an object.
+std::string eventOf(const std::string& line) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    return j.is_object() && j.contains("event") ? j["event"].get<std::string>() : "not an event: " + line;
 }
 
 // The first touch starts the level: a line on the debug log and a second
@@ -80,5 +87,40 @@ INSTANTIATE_TEST_SUITE_P(Table, GhostsweepFullDevice,
                                            FullFile{"Dump", "--dump", "dump.json", "5:"},
                                            FullFile{"Log", "--log", "run.log", ""}),
                          gstest::CaseName{});
+
+// The disk fills in the middle of an event: the line that did not fit is taken
+// back, so the earlier lines are as they were, the game plays on, and the next
+// run's first event starts on its own line.
+TEST(GhostsweepOutbox, ADiskFullMidEventLeavesWholeLinesForTheNextRun) {
+    TempDir data;
+    const std::string outbox = data.file("analytics.jsonl");
+    const std::string line = R"({"time":"2026-12-23T10:00:00Z","session":"0123456789abcdef","event":"init"})"
+                             "\n";
+    constexpr long long kLimit = 8192;  // room for the save file and the run's output
+    std::string earlier;
+    while (earlier.size() + line.size() < kLimit - 20) earlier += line;
+    std::ofstream(outbox, std::ios::binary) << earlier;
+    const std::vector<std::string> args = {"--headless", "--frames", "6", "--data-dir", data.path(), "--script",
+                                           startLevelScript(data)};
+
+    const auto full = runGhostsweep(args, {kLimit});
+    EXPECT_EQ(full.code, 0) << "the game never stops for analytics\n" << full.err;
+    int warnings = 0;
+    for (const std::string& l : linesOf(full.err)) warnings += l.find("analytics: ") != std::string::npos;
+    EXPECT_EQ(warnings, 1) << "one warning for the run's two events\n" << full.err;
+    EXPECT_NE(full.err.find("warning: analytics: cannot write '" + outbox + "'"), std::string::npos) << full.err;
+    const std::string kept = gstest::readText(outbox);
+    EXPECT_TRUE(kept == earlier) << "the outbox must hold its earlier lines and nothing else; it ends in: "
+                                 << kept.substr(kept.size() - std::min<size_t>(kept.size(), 120));
+
+    const auto next = runGhostsweep(args);
+    ASSERT_EQ(next.code, 0) << next.err;
+    const std::string after = gstest::readText(outbox);
+    ASSERT_TRUE(after.compare(0, earlier.size(), earlier) == 0) << "earlier lines changed";
+    const auto added = linesOf(after.substr(earlier.size()));
+    ASSERT_EQ(added.size(), 2u) << after.substr(earlier.size());
+    EXPECT_EQ(eventOf(added[0]), "init");
+    EXPECT_EQ(eventOf(added[1]), "start");
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace eng {
@@ -14,7 +15,9 @@ bool parseNumber(const std::string& tok, double& out) {
     char* end = nullptr;
     errno = 0;
     out = std::strtod(tok.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(out);
+    // Positions are kept as floats: a larger value would turn infinite there.
+    return errno == 0 && end && *end == '\0' && std::isfinite(out) &&
+           std::fabs(out) <= std::numeric_limits<float>::max();
 }
 
 bool parseFrame(const std::string& tok, long long& out) {

@@ -35,7 +35,8 @@ protected:
     std::string outbox() const { return data.file("analytics.jsonl"); }
     int analyticsWarnings() const {
         int n = 0;
-        for (const auto& l : log.lines) n += l.channel == eng::LogChannel::Warning && l.text.rfind("analytics: ", 0) == 0;
+        for (const auto& l : log.lines)
+            n += l.channel == eng::LogChannel::Warning && l.text.rfind("analytics: ", 0) == 0;
         return n;
     }
 

@@ -79,7 +79,17 @@ GameApp::~GameApp() { quit(); }
 
 int GameApp::start(BackendFactory makeBackend) {
     code_ = setUp(makeBackend);
+    noteLogFailure();
     return code_;
+}
+
+// A --log file that stops taking lines does not stop the game: the lines still
+// reach standard error, and a player's run is worth more than its log. It is
+// reported once, as soon as it is seen, and the run ends with kExitIoError.
+void GameApp::noteLogFailure() {
+    if (logFailed_ || eng::Debug::LogFileError().empty()) return;
+    logFailed_ = true;
+    printError("--log: " + eng::Debug::LogFileError());
 }
 
 int GameApp::setUp(BackendFactory makeBackend) {
@@ -157,7 +167,12 @@ int GameApp::setUp(BackendFactory makeBackend) {
     return kExitOk;
 }
 
-TickResult GameApp::tick() { return loop_ ? loop_->tick() : TickResult::Finished; }
+TickResult GameApp::tick() {
+    if (!loop_) return TickResult::Finished;
+    const TickResult r = loop_->tick();
+    noteLogFailure();
+    return r;
+}
 
 int GameApp::quit() {
     if (quit_) return code_;
@@ -178,6 +193,8 @@ int GameApp::quit() {
     backend_.reset();
     input_.reset();
     eng::Debug::CloseLogFile();
+    noteLogFailure();
+    if (logFailed_ && code_ == kExitOk) code_ = kExitIoError;
     return code_;
 }
 

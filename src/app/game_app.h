@@ -13,6 +13,8 @@
 //   quit()   ends the run the way a closed window does: destruction hooks run,
 //            so the progress store saves; then the window closes. A run whose
 //            saves failed ends with kExitIoError.
+// A --log file that fails to take a line (or to close) is reported once, when
+// it is seen; the game plays on and quit() answers kExitIoError.
 #include <memory>
 #include <string>
 
@@ -58,6 +60,7 @@ public:
 
 private:
     int setUp(BackendFactory makeBackend);
+    void noteLogFailure();
 
     Options o_;
     std::unique_ptr<eng::AppBackend> backend_;
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<FrameLoop> loop_;    // borrows all of the above
     int code_ = kExitOk;
     bool quit_ = false;
+    bool logFailed_ = false;  // reported; the run's code becomes kExitIoError
 };
 
 // The desktop run: start, then tick until finished or until SIGTERM or SIGINT

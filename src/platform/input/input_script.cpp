@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string_view>
 
@@ -16,7 +17,9 @@ bool parseNumber(const std::string& tok, double& out) {
     char* end = nullptr;
     errno = 0;
     out = std::strtod(tok.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(out);
+    // Positions are kept as floats: a larger value would turn infinite there.
+    return errno == 0 && end && *end == '\0' && std::isfinite(out) &&
+           std::fabs(out) <= std::numeric_limits<float>::max();
 }
 
 // Text from the script in double quotes, fit for a one-line message on a

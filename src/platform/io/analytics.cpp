@@ -1,14 +1,22 @@
 #include "platform/io/analytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <cstring>
 #include <random>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
 #include "platform/io/app_paths.h"
+#include "platform/io/file_system.h"
 
 namespace eng {
 
@@ -32,20 +40,47 @@ std::string utcNow() {
     return buf;
 }
 
-bool g_warned = false;
+// What this process knows of the outbox it writes. Kept per path: tests, and
+// any tool that changes the data directory, start over with a new file.
+struct OutboxState {
+    std::string path;
+    bool checked = false;  // its unfinished last line (if any) has been cut
+    bool suspect = false;  // a write failed; look again before the next one
+    bool warned = false;   // this run's one warning about it has been given
+};
+OutboxState g_outbox;
+
+// One warning a run: a full disk stays full, and a warning per event would
+// bury the log.
+void warnOnce(const std::string& error) {
+    if (g_outbox.warned) return;
+    g_outbox.warned = true;
+    Debug::LogWarning("analytics: " + error);
+}
 
 void append(const nlohmann::ordered_json& record) {
     const std::string path = Analytics::outboxPath();
     if (path.empty()) return;
-    FILE* f = std::fopen(path.c_str(), "a");
-    if (!f) {
-        if (!g_warned) Debug::LogWarning("analytics: cannot write " + path);
-        g_warned = true;
-        return;
+    if (g_outbox.path != path) g_outbox = OutboxState{path};
+    if (!g_outbox.checked || g_outbox.suspect) {
+        const TornLineCut cut = cutTornLastLine(path);
+        if (!cut.ok) {
+            // Appending after an unfinished line would make it and this event one bad line.
+            warnOnce(cut.error);
+            return;
+        }
+        if (cut.bytesCut > 0 && !g_outbox.checked)
+            Debug::LogWarning("analytics: cut the unfinished last line of " + path + " (" +
+                              std::to_string(cut.bytesCut) + (cut.bytesCut == 1 ? " byte)" : " bytes)"));
+        g_outbox.checked = true;
+        g_outbox.suspect = false;
     }
     const std::string line = record.dump() + "\n";
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fclose(f);
+    std::string error;
+    if (!fs::appendWhole(path, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()), error)) {
+        warnOnce(error);
+        g_outbox.suspect = true;
+    }
 }
 
 nlohmann::ordered_json base(const char* event) {
@@ -60,6 +95,51 @@ nlohmann::ordered_json base(const char* event) {
 const std::string& Analytics::sessionId() {
     static const std::string id = makeSessionId();
     return id;
+}
+
+TornLineCut cutTornLastLine(const std::string& path) {
+    TornLineCut result;
+    const auto fail = [&](const char* what, int err) {
+        result.ok = false;
+        result.error = std::string(what) + " '" + path + "': " + std::strerror(err);
+        return result;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? result : fail("cannot open", errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+        // A device or a pipe has no end to look at (and /dev/full reads zeros forever).
+        ::close(fd);
+        return result;
+    }
+    // The last newline is near the end: read backwards a chunk at a time rather
+    // than the whole outbox.
+    const off_t size = st.st_size;
+    off_t keep = 0;  // bytes up to and including the last newline
+    char chunk[512];
+    for (off_t end = size; end > 0 && keep == 0;) {
+        const off_t begin = end > static_cast<off_t>(sizeof chunk) ? end - static_cast<off_t>(sizeof chunk) : 0;
+        const auto want = static_cast<size_t>(end - begin);
+        ssize_t n;
+        do n = ::pread(fd, chunk, want, begin);
+        while (n < 0 && errno == EINTR);
+        if (n != static_cast<ssize_t>(want)) {
+            const int err = n < 0 ? errno : EIO;
+            ::close(fd);
+            return fail("cannot read", err);
+        }
+        for (size_t i = want; i > 0; --i)
+            if (chunk[i - 1] == '\n') {
+                keep = begin + static_cast<off_t>(i);
+                break;
+            }
+        end = begin;
+    }
+    ::close(fd);
+    if (keep == size) return result;
+    if (::truncate(path.c_str(), keep) != 0) return fail("cannot cut the unfinished last line of", errno);
+    result.bytesCut = static_cast<size_t>(size - keep);
+    return result;
 }
 
 std::string Analytics::outboxPath() {

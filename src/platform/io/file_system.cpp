@@ -188,6 +188,44 @@ bool canCreateFiles(const std::string& dir, std::string& reason) {
     return true;
 }
 
+bool writeFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = failure("cannot create", path, errno);
+        return false;
+    }
+    int err = 0;
+    const bool written = writeFully(fd, bytes.data(), bytes.size(), err);
+    // close() can report a delayed write error (e.g. on network file systems).
+    if (::close(fd) != 0 && written) err = errno;
+    if (err != 0) {
+        error = failure("cannot write", path, err);
+        return false;
+    }
+    return true;
+}
+
+bool appendWhole(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = failure("cannot open", path, errno);
+        return false;
+    }
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    int err = 0;
+    if (!writeFully(fd, bytes.data(), bytes.size(), err)) {
+        // Whatever part got there would join the next append into one broken record.
+        if (regular) (void)::ftruncate(fd, st.st_size);
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
+        error = failure("cannot write", path, err);
+        return false;
+    }
+    return true;
+}
+
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool ensureDirectory(const std::string& path, std::string& error) {

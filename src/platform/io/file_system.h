@@ -43,6 +43,20 @@ std::string moveAside(const std::string& path, std::string_view tag, size_t keep
 // denied"), for the caller's sentence.
 bool canCreateFiles(const std::string& dir, std::string& reason);
 
+// Creates or empties the file at path and writes bytes to it, checking every
+// write and the close, so that a full disk is an error rather than a short file
+// taken for a whole one. Not crash-safe (writeAtomic is): for files that a run
+// writes once for someone to look at, such as screenshots. Like opening the path,
+// it writes through a symbolic link and to a device.
+bool writeFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
+
+// Appends bytes to the file at path (created when missing) all or nothing: when a
+// write fails part-way, a regular file is cut back to its old length before this
+// returns false, so a reader never meets half of what was appended. A crash in
+// the middle can still leave a part; readers of such files drop what follows
+// their last whole record.
+bool appendWhole(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
+
 // Deletes the file at path. True when a file was deleted; false when there was
 // none or it could not be deleted.
 bool removeFile(const std::string& path);

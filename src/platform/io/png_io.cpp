@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/io/file_system.h"
+
 namespace eng {
 
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error) {
@@ -13,11 +15,20 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         error = "no pixels to write to \"" + path + "\"";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        error = "cannot write \"" + path + "\"";
+    // stbi_write_png ignores the results of its own writes, so a full disk would
+    // pass for a written file: it encodes into memory here and the file is
+    // written where every write is checked.
+    std::vector<uint8_t> png;
+    const auto collect = [](void* context, void* data, int size) {
+        auto& out = *static_cast<std::vector<uint8_t>*>(context);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(collect, &png, width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot encode the pixels for \"" + path + "\"";
         return false;
     }
-    return true;
+    return fs::writeFile(path, png, error);
 }
 
 bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {

@@ -97,6 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"PointerDownWithoutY", "at 2 pointer down 5", "expected pointer down X Y"},
                     BadLine{"PointerMoveBadY", "at 2 pointer move 5 abc", "expected pointer move X Y"},
                     BadLine{"PointerMoveNaN", "at 2 pointer move nan 1", "expected pointer move X Y"},
+                    // Finite as a double but infinite as the float Input keeps.
+                    BadLine{"PointerBeyondAFloat", "at 2 pointer down 5 1e60", "expected pointer down X Y"},
                     BadLine{"PointerUpWithCoordinates", "at 2 pointer up 1 2", "pointer up takes no coordinates"},
                     BadLine{"UnknownPointerAction", "at 2 pointer drag 1 2", "unknown pointer action \"drag\""},
                     BadLine{"KeyDownWithoutKey", "at 2 key down", "expected key down K or key up K"},

@@ -128,6 +128,32 @@ TEST_F(FileSystemTest, EnsureDirectoryCreatesParentsAndRefusesAFileInTheWay) {
     EXPECT_NE(error.find("file/sub"), std::string::npos) << error;
 }
 
+TEST_F(FileSystemTest, WriteFileReplacesAndAppendWholeAddsToTheEnd) {
+    const std::string path = dir + "/f";
+    std::string error;
+    ASSERT_TRUE(eng::fs::writeFile(path, bytesOf("a longer first version"), error)) << error;
+    ASSERT_TRUE(eng::fs::writeFile(path, bytesOf("one\n"), error)) << error;
+    ASSERT_TRUE(eng::fs::appendWhole(path, bytesOf("two\n"), error)) << error;
+    ASSERT_TRUE(eng::fs::appendWhole(dir + "/new", bytesOf("first\n"), error)) << error;
+    EXPECT_EQ(content(path), "one\ntwo\n");
+    EXPECT_EQ(content(dir + "/new"), "first\n");
+}
+
+// A full disk takes the open and refuses the bytes: that is an error, not a
+// file taken for written.
+TEST_F(FileSystemTest, WritesToAFullDeviceAreErrorsNamingThePath) {
+    const std::string full = dir + "/full";
+    ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appendWhole" : "writeFile");
+        std::string error;
+        const bool ok = append ? eng::fs::appendWhole(full, bytesOf("data"), error)
+                               : eng::fs::writeFile(full, bytesOf("data"), error);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find("cannot write '" + full + "'"), std::string::npos) << error;
+    }
+}
+
 TEST_F(FileSystemTest, RemoveFileSaysWhetherItRemovedOne) {
     std::string error;
     ASSERT_TRUE(eng::fs::writeAtomic(dir + "/f", bytesOf("x"), error)) << error;

@@ -9,6 +9,7 @@
 
 #include "platform/base/log.h"
 #include "platform/io/app_paths.h"
+#include "platform/io/file_system.h"
 
 namespace eng {
 
@@ -46,6 +47,7 @@ void append(const nlohmann::ordered_json& record) {
     const std::string line = record.dump() + "\n";
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
+    fs::persistNow();  // the outbox grew: where storage must be asked for (the browser), ask
 }
 
 nlohmann::ordered_json base(const char* event) {

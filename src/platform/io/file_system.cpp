@@ -16,6 +16,7 @@ namespace eng::fs {
 namespace {
 
 std::optional<size_t> g_writeFault;
+PersistHook g_persistHook = nullptr;
 
 std::string systemReason(int err) { return std::strerror(err); }
 
@@ -133,7 +134,14 @@ bool writeAtomic(const std::string& path, std::span<const uint8_t> bytes, std::s
         return false;
     }
     syncDirectory(parentDirectory(path));
+    persistNow();
     return true;
+}
+
+void setPersistHook(PersistHook hook) { g_persistHook = hook; }
+
+void persistNow() {
+    if (g_persistHook) g_persistHook();
 }
 
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

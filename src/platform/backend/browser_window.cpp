@@ -129,7 +129,11 @@ bool BrowserWindow::init(const BackendConfig&, std::string& error) {
     a.alpha = EM_FALSE;  // the page behind never shows through
     a.depth = EM_TRUE;
     a.stencil = EM_FALSE;
-    a.antialias = EM_TRUE;  // as the desktop window's multisampling
+    // Multisampling smooths edges as the desktop window's does, where pixels
+    // are big enough to show stairs. From ratio 2 up they are not, and four
+    // samples of a phone's three-times-sized buffer cost more than they show
+    // (on a software renderer they doubled the frame time at 1170x2532).
+    a.antialias = emscripten_get_device_pixel_ratio() < 2.0 ? EM_TRUE : EM_FALSE;
     a.preserveDrawingBuffer = EM_FALSE;
     a.enableExtensionsByDefault = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &a);

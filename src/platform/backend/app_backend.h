@@ -3,7 +3,7 @@
 // offscreen surface) with its GL context, the events that feed Input, the
 // application's pause and resume, and presenting a frame. Drawing and reading
 // pixels back are the renderer's (GlRenderer). The desktop has an SDL2 backend
-// (sdl_window.h); a browser backend will implement the same short list later.
+// (sdl_window.h), the browser one on a web page's canvas (browser_window.h).
 // Nothing here names a library type.
 #include <memory>
 #include <string>

@@ -20,7 +20,6 @@ namespace eng {
 
 // [SECTION] start and stop
 // [SECTION] events
-// [SECTION] touch
 // [SECTION] presenting
 // [SECTION] key names
 
@@ -171,7 +170,7 @@ void SdlWindow::shutdown() {
     window_ = nullptr;
     if (sdlStarted_) SDL_Quit();
     sdlStarted_ = false;
-    fingerCount_ = 0;
+    touch_.reset();
 }
 
 void SdlWindow::updateDrawableSize() {
@@ -238,12 +237,14 @@ void SdlWindow::pollEvents(BackendEvents& ev) {
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && fingerCount_ == 0)
+                if (e.motion.which != SDL_TOUCH_MOUSEID && touch_.fingers() == 0)
                     Input::pointerMove(windowPointToScreen(e.motion.x, e.motion.y));
                 break;
-            case SDL_FINGERDOWN: fingerDown(e.tfinger.fingerId, touchToScreen(e.tfinger.x, e.tfinger.y)); break;
-            case SDL_FINGERMOTION: fingerMove(e.tfinger.fingerId, touchToScreen(e.tfinger.x, e.tfinger.y)); break;
-            case SDL_FINGERUP: fingerUp(e.tfinger.fingerId); break;
+            case SDL_FINGERDOWN: touch_.fingerDown(e.tfinger.fingerId, touchToScreen(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_FINGERMOTION:
+                touch_.fingerMove(e.tfinger.fingerId, touchToScreen(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP: touch_.fingerUp(e.tfinger.fingerId); break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat)
                     if (KeyCode k = keyCodeFromSdl(e.key.keysym.sym); k != KeyCode::None) Input::keyDown(k);
@@ -253,43 +254,6 @@ void SdlWindow::pollEvents(BackendEvents& ev) {
                 break;
             default: break;
         }
-    }
-}
-
-// ---- [SECTION] touch -------------------------------------------------------------------
-
-// The first finger down drives the pointer until it lifts; later fingers are
-// ignored, so a palm resting on the screen cannot steal a drag. With
-// Input::multiTouchEnabled every finger counts: the newest one takes the
-// pointer over and the pointer is released when the last one lifts.
-void SdlWindow::fingerDown(int64_t id, Vec2 p) {
-    if (fingerCount_ == 0) {
-        fingers_[fingerCount_++] = id;
-        primaryFinger_ = id;
-        Input::pointerDown(p);
-        return;
-    }
-    if (!Input::multiTouchEnabled || fingerCount_ == kMaxFingers) return;
-    fingers_[fingerCount_++] = id;
-    primaryFinger_ = id;
-    Input::pointerMove(p);
-}
-
-void SdlWindow::fingerMove(int64_t id, Vec2 p) {
-    if (fingerCount_ > 0 && id == primaryFinger_) Input::pointerMove(p);
-}
-
-void SdlWindow::fingerUp(int64_t id) {
-    int at = -1;
-    for (int i = 0; i < fingerCount_; ++i)
-        if (fingers_[i] == id) at = i;
-    if (at < 0) return;  // a finger that was never followed
-    for (int i = at; i + 1 < fingerCount_; ++i) fingers_[i] = fingers_[i + 1];
-    --fingerCount_;
-    if (fingerCount_ == 0) {
-        Input::pointerUp();
-    } else if (id == primaryFinger_) {
-        primaryFinger_ = fingers_[fingerCount_ - 1];
     }
 }
 

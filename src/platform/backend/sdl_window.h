@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/backend/app_backend.h"
+#include "platform/backend/touch_pointer.h"
 #include "platform/input/input.h"
 
 struct SDL_Window;
@@ -35,9 +36,6 @@ private:
     void updateDrawableSize();
     Vec2 windowPointToScreen(int x, int y) const;
     Vec2 touchToScreen(float x, float y) const;
-    void fingerDown(int64_t id, Vec2 p);
-    void fingerMove(int64_t id, Vec2 p);
-    void fingerUp(int64_t id);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
@@ -46,13 +44,7 @@ private:
     bool vsync_ = false;
     uint64_t lastSwapTicks_ = 0;
     int windowW_ = 0, windowH_ = 0;
-
-    // Touch: the finger that drives the pointer, and with multi-touch on the
-    // others that are down (the newest one takes the pointer over).
-    static constexpr int kMaxFingers = 10;
-    int64_t fingers_[kMaxFingers] = {};
-    int fingerCount_ = 0;
-    int64_t primaryFinger_ = 0;
+    TouchPointer touch_;
 };
 
 }  // namespace eng

@@ -80,7 +80,9 @@ void append(const nlohmann::ordered_json& record) {
     if (!fs::appendWhole(path, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()), error)) {
         warnOnce(error);
         g_outbox.suspect = true;
+        return;
     }
+    fs::persistNow();  // the outbox grew: where storage must be asked for (the browser), ask
 }
 
 nlohmann::ordered_json base(const char* event) {

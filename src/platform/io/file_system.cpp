@@ -17,6 +17,7 @@ namespace {
 
 std::optional<size_t> g_writeFault;
 int g_moveAsideFault = 0;
+PersistHook g_persistHook = nullptr;
 
 std::string systemReason(int err) { return std::strerror(err); }
 
@@ -134,6 +135,7 @@ bool writeAtomic(const std::string& path, std::span<const uint8_t> bytes, std::s
         return false;
     }
     syncDirectory(parentDirectory(path));
+    persistNow();
     return true;
 }
 
@@ -224,6 +226,12 @@ bool appendWhole(const std::string& path, std::span<const uint8_t> bytes, std::s
         return false;
     }
     return true;
+}
+
+void setPersistHook(PersistHook hook) { g_persistHook = hook; }
+
+void persistNow() {
+    if (g_persistHook) g_persistHook();
 }
 
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -57,6 +57,19 @@ bool writeFile(const std::string& path, std::span<const uint8_t> bytes, std::str
 // their last whole record.
 bool appendWhole(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
+// Lasting storage that the program must ask for. In the browser the data
+// directory is a file system in memory whose contents reach the page's storage
+// (IndexedDB) only when the program copies them there; the browser's program
+// installs a hook that starts that copy. The hook is called after every
+// completed writeAtomic and by persistNow; the desktop installs none, because
+// its writes are on the disk when the call returns. The hook must not block or
+// write files itself.
+using PersistHook = void (*)();
+void setPersistHook(PersistHook hook);
+// Calls the hook, if one is installed: for writers that do not go through
+// writeAtomic (the analytics outbox appends to its file).
+void persistNow();
+
 // Deletes the file at path. True when a file was deleted; false when there was
 // none or it could not be deleted.
 bool removeFile(const std::string& path);

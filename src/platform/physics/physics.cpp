@@ -150,6 +150,26 @@ bool sameTransform(const btTransform& a, const btTransform& b) {
 
 Vec3 freezeMask(bool x, bool y, bool z) { return Vec3(x ? 0.0f : 1.0f, y ? 0.0f : 1.0f, z ? 0.0f : 1.0f); }
 
+// A dynamic body sleeps once Bullet has seen it below these speeds for its
+// deactivation time (2 s): Bullet then skips it in the solver, in the
+// narrow phase against sleeping or static neighbours and in its bounds update.
+// Bullet's defaults (0.8 units/s, 1 rad/s) would stop a slowly drifting ghost;
+// these stop only what has come to rest.
+constexpr float kSleepLinearSpeed = 1e-3f;
+constexpr float kSleepAngularSpeed = 1e-3f;
+
+// Wakes the dynamic bodies whose bounds meet `o`'s, before `o` moves or leaves:
+// a body asleep on a static collider or on another body must not be left
+// hanging in the air. Static colliders and sleeping bodies wake nobody in
+// Bullet themselves.
+struct WakeCallback final : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!o->isStaticOrKinematicObject() && !o->isActive()) o->activate();
+        return true;
+    }
+};
+
 }  // namespace
 
 // ---- [SECTION] tables ------------------------------------------------------------
@@ -169,6 +189,12 @@ struct Physics::Impl {
         RigidbodyConstraints constraints;
         Vec3 lastPosition{0};         // the entity's pose as last written or read
         Quat lastRotation = identityQuat();
+        // The velocities as last written back, and the gravity switch as last
+        // applied: a difference is game code writing to the body, which wakes it.
+        Vec3 lastVelocity{0};
+        Vec3 lastAngularVelocity{0};
+        bool lastUseGravity = true;
+        bool restedThroughStep = false;  // asleep and left alone when the step began
     };
 
     enum class Mode : uint8_t { Off, Standalone, Child };
@@ -250,9 +276,24 @@ struct Physics::Impl {
         s.body->setUserIndex2(kKindBody);
         s.body->setUserIndex3(index);
         s.body->setDamping(0, 0);
-        s.body->forceActivationState(DISABLE_DEACTIVATION);
+        s.body->setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
         bodyIndexDirty = true;
         return index;
+    }
+
+    // Wakes whatever rests on or against `o` (see WakeCallback).
+    void wakeAround(const btCollisionObject& o) {
+        const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+        if (!proxy) return;
+        WakeCallback wake;
+        const btVector3 margin(0.01f, 0.01f, 0.01f);
+        broadphase.aabbTest(proxy->m_aabbMin - margin, proxy->m_aabbMax + margin, wake);
+    }
+
+    void removeBodyFromWorld(BodySlot& b) {
+        wakeAround(*b.body);
+        world.removeRigidBody(b.body.get());
+        b.inWorld = false;
     }
 
     int addCollider(Collider& c) {
@@ -264,6 +305,7 @@ struct Physics::Impl {
     void detachCollider(int index) {
         ColliderSlot& s = colliders[static_cast<uint32_t>(index)];
         if (s.mode == Mode::Standalone) {
+            if (!s.trigger) wakeAround(*s.object);
             world.removeCollisionObject(s.object.get());
         } else if (s.mode == Mode::Child) {
             // Bullet must hold no pointer to this shape once the slot lets go
@@ -272,10 +314,7 @@ struct Physics::Impl {
             BodySlot& b = bodies[static_cast<uint32_t>(s.body)];
             b.children.erase(std::find(b.children.begin(), b.children.end(), index));
             b.childrenDirty = true;
-            if (b.inWorld) {
-                world.removeRigidBody(b.body.get());
-                b.inWorld = false;
-            }
+            if (b.inWorld) removeBodyFromWorld(b);
             b.compound->removeChildShape(s.shape.get());
             b.body->setCollisionShape(&placeholder);
         }
@@ -301,7 +340,7 @@ struct Physics::Impl {
         // leave it now and find their new owner at the next step.
         for (uint32_t i = 0; i < colliders.size(); ++i)
             if (colliders.isLive(i) && colliders[i].body == index) detachCollider(static_cast<int>(i));
-        if (s.inWorld) world.removeRigidBody(s.body.get());
+        if (s.inWorld) removeBodyFromWorld(s);
         if (s.rb) s.rb->physicsSlot_ = -1;
         bodies.erase(static_cast<uint32_t>(index));
         bodyIndexDirty = true;
@@ -356,8 +395,10 @@ struct Physics::Impl {
             o.forceActivationState(DISABLE_DEACTIVATION);
             s.group = body >= 0 ? kGroupBodyTrigger : kGroupStaticTrigger;
         } else {
+            // Asleep: Bullet then leaves its bounds alone between our moves
+            // (syncColliders updates them) and skips it against sleeping bodies.
             o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            o.forceActivationState(ACTIVE_TAG);
+            o.forceActivationState(ISLAND_SLEEPING);
             s.group = kGroupStatic;
         }
         s.lastTransform = worldTransformOf(g);
@@ -369,10 +410,7 @@ struct Physics::Impl {
     void rebuildBody(int index) {
         BodySlot& b = bodies[static_cast<uint32_t>(index)];
         Rigidbody& rb = *b.rb;
-        if (b.inWorld) {
-            world.removeRigidBody(b.body.get());
-            b.inWorld = false;
-        }
+        if (b.inWorld) removeBodyFromWorld(b);
         btCompoundShape& compound = *b.compound;
         while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
         for (int child : b.children) {
@@ -412,7 +450,11 @@ struct Physics::Impl {
         const int group = !hasShape ? kGroupNone : b.kinematic ? kGroupKinematic : kGroupDynamic;
         world.addRigidBody(&body, group, maskOf(group));
         body.setGravity(btVector3(0, 0, 0));
-        body.forceActivationState(DISABLE_DEACTIVATION);
+        // A kinematic body is placed by us every step, and Bullet takes its
+        // velocity from that move: it stays awake. A rebuilt dynamic body
+        // wakes; it may sleep again once at rest.
+        body.forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        body.setDeactivationTime(0);
         b.inWorld = true;
         b.childrenDirty = false;
     }
@@ -435,8 +477,7 @@ struct Physics::Impl {
             const bool active = e.activeInHierarchy();
             if (!active) {
                 if (b.inWorld) {
-                    world.removeRigidBody(b.body.get());
-                    b.inWorld = false;
+                    removeBodyFromWorld(b);
                     b.placed = false;
                     bodyIndexDirty = true;
                 }
@@ -476,8 +517,12 @@ struct Physics::Impl {
                 const btTransform t = worldTransformOf(g);
                 if (!sameTransform(t, s.lastTransform)) {
                     s.lastTransform = t;
+                    if (s.group == kGroupStatic) wakeAround(*s.object);
                     s.object->setWorldTransform(t);
-                    if (s.group == kGroupStatic) world.updateSingleAabb(s.object.get());
+                    if (s.group == kGroupStatic) {
+                        world.updateSingleAabb(s.object.get());
+                        wakeAround(*s.object);
+                    }
                 }
             } else {
                 BodySlot& b = bodies[static_cast<uint32_t>(body)];
@@ -521,11 +566,28 @@ struct Physics::Impl {
                 rb.accumulatedAcceleration_ = Vec3(0);
                 continue;
             }
-            if (!b.placed || p != b.lastPosition || q != b.lastRotation) {
+            const bool moved = !b.placed || p != b.lastPosition || q != b.lastRotation;
+            if (moved) {
                 body.setWorldTransform(pose);
                 body.setInterpolationWorldTransform(pose);
                 b.placed = true;
             }
+            // Any write by game code since the last step wakes the body (and
+            // keeps an awake one from counting towards sleep): a teleport or
+            // MovePosition/MoveRotation, a velocity, a force, gravity switched.
+            const bool written = moved || rb.velocity != b.lastVelocity ||
+                                 rb.angularVelocity != b.lastAngularVelocity ||
+                                 rb.accumulatedAcceleration_ != Vec3(0) || rb.useGravity != b.lastUseGravity;
+            b.lastUseGravity = rb.useGravity;
+            if (written) {
+                body.activate(true);
+            } else if (!body.isActive()) {
+                // Asleep and left alone: at rest it takes no gravity (whatever
+                // holds it up still does) and its zero velocity no drag.
+                b.restedThroughStep = true;
+                continue;
+            }
+            b.restedThroughStep = false;
             const Vec3 linearMask = freezeMask(rb.constraints.freezePositionX, rb.constraints.freezePositionY,
                                                rb.constraints.freezePositionZ);
             const Vec3 angularMask = freezeMask(rb.constraints.freezeRotationX, rb.constraints.freezeRotationY,
@@ -556,19 +618,25 @@ struct Physics::Impl {
                 rb.angularVelocity = fromBt(body.getAngularVelocity());
                 continue;
             }
-            Entity& e = rb.entity();
-            const btTransform& t = body.getWorldTransform();
-            e.setPosition(fromBt(t.getOrigin()));
-            e.setRotation(glm::normalize(fromBt(t.getRotation())));
-            // Read back, not what was written: a parent's transform may round
-            // it, and the next step compares against exactly this.
-            b.lastPosition = e.position();
-            b.lastRotation = e.rotation();
+            // A body that was asleep through the step has not moved since its
+            // pose was last written here: its entity holds that pose already.
+            if (body.isActive() || !b.restedThroughStep) {
+                Entity& e = rb.entity();
+                const btTransform& t = body.getWorldTransform();
+                e.setPosition(fromBt(t.getOrigin()));
+                e.setRotation(glm::normalize(fromBt(t.getRotation())));
+                // Read back, not what was written: a parent's transform may round
+                // it, and the next step compares against exactly this.
+                b.lastPosition = e.position();
+                b.lastRotation = e.rotation();
+            }
             const RigidbodyConstraints& k = rb.constraints;
             rb.velocity = fromBt(body.getLinearVelocity()) *
                           freezeMask(k.freezePositionX, k.freezePositionY, k.freezePositionZ);
             rb.angularVelocity = fromBt(body.getAngularVelocity()) *
                                  freezeMask(k.freezeRotationX, k.freezeRotationY, k.freezeRotationZ);
+            b.lastVelocity = rb.velocity;
+            b.lastAngularVelocity = rb.angularVelocity;
         }
     }
 
@@ -719,6 +787,12 @@ Physics::Physics() {
 }
 
 Physics::~Physics() = default;
+
+bool Physics::isSleeping(const Rigidbody& body) const {
+    if (body.physicsSlot_ < 0) return false;
+    const Impl::BodySlot& b = impl_->bodies[static_cast<uint32_t>(body.physicsSlot_)];
+    return b.inWorld && b.body->getActivationState() == ISLAND_SLEEPING;
+}
 
 int Physics::bodyCount() const { return static_cast<int>(impl_->bodies.liveCount()); }
 int Physics::colliderCount() const { return static_cast<int>(impl_->colliders.liveCount()); }

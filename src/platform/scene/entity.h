@@ -1,6 +1,7 @@
 #pragma once
 // Entities: named scene objects in a parent hierarchy, with a local transform
 // and a list of components. Entities are owned by the World; keep Ref<Entity>.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,16 +53,43 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
-    void setLocalRotation(Quat q) { localRotation_ = q; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        markWorldDirty();
+    }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q;
+        markWorldDirty();
+    }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        markWorldDirty();
+    }
     Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(Vec3 e) { localRotation_ = quatFromEuler(e); }
+    void setLocalEulerAngles(Vec3 e) { setLocalRotation(quatFromEuler(e)); }
 
-    // World transform, composed through the parents.
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    // World transform, composed through the parents. Kept from the last read
+    // until this entity's or an ancestor's local transform or parent changes,
+    // so a read is a copy.
+    Vec3 position() const {
+        updateWorld();
+        return worldPosition_;
+    }
+    Quat rotation() const {
+        updateWorld();
+        return worldRotation_;
+    }
+    Vec3 lossyScale() const {
+        updateWorld();
+        return worldScale_;
+    }
+    // A number that changes whenever the world transform has (read it to
+    // validate something derived from the transform, such as a collider's
+    // world volume). Equal numbers mean an unchanged transform.
+    uint64_t worldVersion() const {
+        updateWorld();
+        return worldVersion_;
+    }
     void setPosition(Vec3 p);
     void setRotation(Quat q);
     Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
@@ -96,6 +124,17 @@ private:
     friend class World;
     Entity(World& world, std::string name);
     void refreshActiveInHierarchy(bool parentActive);
+    // Marks the world transforms of this entity and its descendants stale.
+    // A clean entity has clean ancestors (updateWorld cleans the parent first),
+    // so the walk stops at an entity already stale: its subtree is stale too.
+    void markWorldDirty() {
+        if (!worldDirty_) markWorldDirtySlow();
+    }
+    void markWorldDirtySlow();
+    void updateWorld() const {
+        if (worldDirty_) updateWorldSlow();
+    }
+    void updateWorldSlow() const;
     template <class T>
     T* findInChildren(bool includeInactive) const;
 
@@ -114,6 +153,11 @@ private:
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_ = identityQuat();
     Vec3 localScale_{1, 1, 1};
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Quat worldRotation_ = identityQuat();
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable uint64_t worldVersion_ = 0;
+    mutable bool worldDirty_ = true;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
 };

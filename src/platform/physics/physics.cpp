@@ -150,6 +150,28 @@ bool sameTransform(const btTransform& a, const btTransform& b) {
 
 Vec3 freezeMask(bool x, bool y, bool z) { return Vec3(x ? 0.0f : 1.0f, y ? 0.0f : 1.0f, z ? 0.0f : 1.0f); }
 
+// Whether the segment from `origin` along unit `dir` up to `maxDistance`
+// meets the box [lo, hi] widened by a small margin (slab test). Conservative:
+// it may pass a near miss, never reject a hit.
+bool rayMeetsBox(Vec3 origin, Vec3 dir, float maxDistance, Vec3 lo, Vec3 hi) {
+    float t0 = 0, t1 = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+        const float margin = 1e-4f + 1e-5f * std::max(std::fabs(lo[i]), std::fabs(hi[i]));
+        const float a = lo[i] - margin, b = hi[i] + margin;
+        if (dir[i] == 0) {
+            if (origin[i] < a || origin[i] > b) return false;
+            continue;
+        }
+        const float inv = 1.0f / dir[i];
+        float ta = (a - origin[i]) * inv, tb = (b - origin[i]) * inv;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1 * (1 + 1e-5f) + 1e-5f) return false;
+    }
+    return true;
+}
+
 // A dynamic body sleeps once Bullet has seen it below these speeds for its
 // deactivation time (2 s): Bullet then skips it in the solver, in the
 // narrow phase against sleeping or static neighbours and in its bounds update.
@@ -505,7 +527,7 @@ struct Physics::Impl {
                 continue;
             }
             const int body = nearestBody(c.entity());
-            const ColliderGeometry g = c.worldGeometry();
+            const ColliderGeometry& g = c.worldGeometry();
             const ShapeKey key = shapeKeyOf(c, g);
             const Mode mode = c.isTrigger || body < 0 ? Mode::Standalone : Mode::Child;
             if (mode != s.mode || body != s.body || c.isTrigger != s.trigger || !(key == s.key)) {
@@ -760,13 +782,12 @@ struct Physics::Impl {
     template <class F>
     void overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggerInteraction triggers, F&& keep) const {
         forEachQueryable(mask, triggers, [&](Collider& c) {
-            const ColliderGeometry g = c.worldGeometry();
             Vec3 lo, hi;
-            g.bounds(lo, hi);
+            c.worldBounds(lo, hi);
             // Bounds first: most colliders are far away, and the box test is cheap.
             const Vec3 nearestInBounds = glm::clamp(center, lo, hi);
             if (glm::dot(nearestInBounds - center, nearestInBounds - center) > radius * radius) return true;
-            if (!g.overlapsSphere(center, radius)) return true;
+            if (!c.worldGeometry().overlapsSphere(center, radius)) return true;
             return keep(c);
         });
     }
@@ -837,6 +858,12 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask 
     Collider* nearest = nullptr;
     Vec3 normal(0);
     impl_->forEachQueryable(layerMask, triggers, [&](Collider& c) {
+        // Bounds first: a ray misses most colliders' boxes, and the slab
+        // test is cheaper than the exact one. The box is widened a little so
+        // that rounding never rejects what the exact test would hit.
+        Vec3 lo, hi;
+        c.worldBounds(lo, hi);
+        if (!rayMeetsBox(origin, dir, best, lo, hi)) return true;
         float t;
         Vec3 n;
         if (c.worldGeometry().raycast(origin, dir, best, t, n) && (!nearest || t < best)) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -164,11 +166,23 @@ private:
 
 // ---- template implementations ---------------------------------------------------
 
+// A component as a T, or nullptr. For a final T an exact type check does:
+// nothing derives from it, and comparing type_info is much cheaper than
+// dynamic_cast's walk of the class hierarchy (lookups such as a graphic's
+// canvas run many times a frame).
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+
 template <class T>
 T* Entity::getComponent() const {
     for (Component* c : components_)
         if (!c->destroyed()) {
-            if (T* t = dynamic_cast<T*>(c)) return t;
+            if (T* t = componentAs<T>(c)) return t;
         }
     return nullptr;
 }
@@ -204,7 +218,7 @@ void Entity::getComponentsInChildren(std::vector<T*>& out, bool includeInactive)
     if (!includeInactive && !activeInHierarchy_) return;
     for (Component* c : components_)
         if (!c->destroyed())
-            if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (T* t = componentAs<T>(c)) out.push_back(t);
     for (Entity* child : children_) child->getComponentsInChildren(out, includeInactive);
 }
 

@@ -1,8 +1,10 @@
 // Cost of one fixed step of the 3D physics and the rope: a level-like yard (a
 // ground, walls, a hook, a trigger zone) with a character walking away from the
 // hook at 2 units per second on a taut rope of 100 particles; then the same
-// with 50 extra dynamic bodies lying about; then the queries the vacuum makes
-// in a step. Each frame is 0.02 s, exactly one fixed step, with every hook.
+// with 50 extra dynamic bodies lying about; then with 1,000 ghosts hovering at
+// rest above the yard (spheres with mass and drag, no gravity), as a crowded
+// level has them; then the queries the vacuum makes in a step, among the 50
+// bodies and among the 1,000 ghosts. Each frame is 0.02 s, exactly one fixed step, with every hook.
 //
 // Counters: "allocs/step" (operator new), "bullet allocs/step" (Bullet's own
 // allocator), "particles" (in the rope), "bodies".
@@ -62,7 +64,7 @@ struct Yard {
     eng::RopeActor* rope = nullptr;
     eng::RopeBlueprint blueprint;
 
-    explicit Yard(int extraBodies) {
+    explicit Yard(int extraBodies, int ghosts = 0) {
         place(world, "Ground", Vec3(0, -0.5f, 0)).addComponent<eng::BoxCollider>().size = Vec3(40, 1, 40);
         for (int side = 0; side < 4; ++side) {
             const float a = float(side) * 1.5707964f;
@@ -116,6 +118,17 @@ struct Yard {
         pins.AddBatch(batch);
         rope->SetPinConstraintsDirty();
 
+        // Hovering ghosts in a grid of 1.5-unit cells above the yard, apart.
+        for (int i = 0; i < ghosts; ++i) {
+            const float x = float(i % 20) * 1.5f - 14.25f, z = float((i / 20) % 20) * 1.5f - 14.25f;
+            auto& ghost = place(world, "Ghost", Vec3(x, 3.0f + 1.5f * float(i / 400), z));
+            auto& body = ghost.addComponent<eng::Rigidbody>();
+            body.mass = 1;
+            body.drag = 2;
+            body.useGravity = false;
+            ghost.addComponent<eng::SphereCollider>().radius = 0.4f;
+        }
+
         // Crates and balls strewn about, some in the rope's way.
         for (int i = 0; i < extraBodies; ++i) {
             const float a = float(i) * 2.39996f;  // golden-angle spiral
@@ -164,10 +177,19 @@ void BM_PhysicsStepRope100With50Bodies(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepRope100With50Bodies);
 
-// What the vacuum asks in one step: a sphere overlap and a ray to each of ten targets.
-void BM_PhysicsQueriesOfAStep(benchmark::State& state) {
+void BM_PhysicsStepRope100With1000Ghosts(benchmark::State& state) {
     setUp();
-    Yard yard(50);
+    Yard yard(0, 1000);
+    runSteps(state, yard);
+}
+BENCHMARK(BM_PhysicsStepRope100With1000Ghosts);
+
+// What the vacuum asks in one step: a sphere overlap and a ray to each of ten
+// targets; among the ghosts also what the rope asks for ten of its particles
+// (a ray down and a bounds query).
+void queriesOfAStep(benchmark::State& state, int extraBodies, int ghosts) {
+    setUp();
+    Yard yard(extraBodies, ghosts);
     for (int i = 0; i < 50; ++i) yard.world.runFrame(kStep);
     std::array<eng::Collider*, 64> found{};
     alloc_counter::start();
@@ -180,6 +202,12 @@ void BM_PhysicsQueriesOfAStep(benchmark::State& state) {
             benchmark::DoNotOptimize(eng::Physics::Raycast(Vec3(0, 0.5f, 0), Vec3(std::cos(a), 0, std::sin(a)), 20,
                                                            eng::LayerMask::All(), hit));
         }
+        for (int i = 0; i < (ghosts > 0 ? 10 : 0); ++i) {
+            const Vec3 p(float(i) - 5, 1, 0.5f);
+            benchmark::DoNotOptimize(eng::Physics::Raycast(p, Vec3(0, -1, 0), 2, eng::LayerMask::All(), hit));
+            benchmark::DoNotOptimize(eng::Physics::get(yard.world).collidersInBounds(
+                p - Vec3(0.2f), p + Vec3(0.2f), eng::LayerMask::All(), found, eng::QueryTriggerInteraction::Ignore));
+        }
         benchmark::DoNotOptimize(n);
         ++rounds;
     }
@@ -187,7 +215,12 @@ void BM_PhysicsQueriesOfAStep(benchmark::State& state) {
     state.counters["allocs/round"] = rounds ? static_cast<double>(allocs) / static_cast<double>(rounds) : 0.0;
     state.counters["colliders"] = eng::Physics::get(yard.world).colliderCount();
 }
+
+void BM_PhysicsQueriesOfAStep(benchmark::State& state) { queriesOfAStep(state, 50, 0); }
 BENCHMARK(BM_PhysicsQueriesOfAStep);
+
+void BM_PhysicsQueriesOfAStepAmong1000Ghosts(benchmark::State& state) { queriesOfAStep(state, 0, 1000); }
+BENCHMARK(BM_PhysicsQueriesOfAStepAmong1000Ghosts);
 
 }  // namespace
 

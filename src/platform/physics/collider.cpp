@@ -17,7 +17,30 @@ int Collider::layer() const { return entity().layer(); }
 
 Rigidbody* Collider::attachedRigidbody() const { return entity().getComponentInParent<Rigidbody>(); }
 
-ColliderGeometry Collider::worldGeometry() const {
+Collider::GeometryKey Collider::geometryKey() const {
+    GeometryKey k;
+    k.worldVersion = entity().worldVersion();
+    k.center = center;
+    switch (shape_) {
+        case ColliderShape::Box: k.size = static_cast<const BoxCollider*>(this)->size; break;
+        case ColliderShape::Sphere: k.radius = static_cast<const SphereCollider*>(this)->radius; break;
+        case ColliderShape::Capsule: {
+            const auto* c = static_cast<const CapsuleCollider*>(this);
+            k.radius = c->radius;
+            k.height = c->height;
+            k.direction = c->direction;
+            break;
+        }
+    }
+    return k;
+}
+
+const ColliderGeometry& Collider::worldGeometry() const {
+    // Queries and the physics step read a collider's volume many times a
+    // step; it changes only when the entity or these fields do.
+    const GeometryKey key = geometryKey();
+    if (key == cachedKey_) return cachedGeometry_;
+    cachedKey_ = key;
     const Entity& e = entity();
     const Vec3 scale = glm::abs(e.lossyScale());
     ColliderGeometry g;
@@ -45,10 +68,16 @@ ColliderGeometry Collider::worldGeometry() const {
             break;
         }
     }
-    return g;
+    cachedGeometry_ = g;
+    g.bounds(cachedMin_, cachedMax_);
+    return cachedGeometry_;
 }
 
-void Collider::worldBounds(Vec3& min, Vec3& max) const { worldGeometry().bounds(min, max); }
+void Collider::worldBounds(Vec3& min, Vec3& max) const {
+    (void)worldGeometry();
+    min = cachedMin_;
+    max = cachedMax_;
+}
 
 Vec3 Collider::ClosestPoint(Vec3 p) const { return worldGeometry().closestPoint(p); }
 

@@ -36,8 +36,9 @@ public:
     // The Rigidbody this collider moves with (on its entity or the nearest
     // ancestor), or nullptr for a static collider. Looked up now.
     Rigidbody* attachedRigidbody() const;
-    // The volume where the entity is now.
-    ColliderGeometry worldGeometry() const;
+    // The volume where the entity is now. Kept between calls until the
+    // entity's world transform or the collider's own fields change.
+    const ColliderGeometry& worldGeometry() const;
     void worldBounds(Vec3& min, Vec3& max) const;
     // The nearest point of the volume to `p`; `p` itself when it lies inside.
     Vec3 ClosestPoint(Vec3 p) const;
@@ -50,7 +51,22 @@ protected:
 
 private:
     friend class Physics;
+    // What the kept volume was made from: the entity's transform version and
+    // the collider's fields (center, then the shape's sizes).
+    struct GeometryKey {
+        uint64_t worldVersion = ~uint64_t{0};
+        Vec3 center{0};
+        Vec3 size{0};
+        float radius = 0, height = 0;
+        int direction = 0;
+        bool operator==(const GeometryKey&) const = default;
+    };
+    GeometryKey geometryKey() const;
+
     ColliderShape shape_;
+    mutable GeometryKey cachedKey_;
+    mutable ColliderGeometry cachedGeometry_;
+    mutable Vec3 cachedMin_{0}, cachedMax_{0};
     int physicsSlot_ = -1;  // index in the Physics collider table; -1 when not in one
 };
 

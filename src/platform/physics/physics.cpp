@@ -150,6 +150,48 @@ bool sameTransform(const btTransform& a, const btTransform& b) {
 
 Vec3 freezeMask(bool x, bool y, bool z) { return Vec3(x ? 0.0f : 1.0f, y ? 0.0f : 1.0f, z ? 0.0f : 1.0f); }
 
+// Whether the segment from `origin` along unit `dir` up to `maxDistance`
+// meets the box [lo, hi] widened by a small margin (slab test). Conservative:
+// it may pass a near miss, never reject a hit.
+bool rayMeetsBox(Vec3 origin, Vec3 dir, float maxDistance, Vec3 lo, Vec3 hi) {
+    float t0 = 0, t1 = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+        const float margin = 1e-4f + 1e-5f * std::max(std::fabs(lo[i]), std::fabs(hi[i]));
+        const float a = lo[i] - margin, b = hi[i] + margin;
+        if (dir[i] == 0) {
+            if (origin[i] < a || origin[i] > b) return false;
+            continue;
+        }
+        const float inv = 1.0f / dir[i];
+        float ta = (a - origin[i]) * inv, tb = (b - origin[i]) * inv;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1 * (1 + 1e-5f) + 1e-5f) return false;
+    }
+    return true;
+}
+
+// A dynamic body sleeps once Bullet has seen it below these speeds for its
+// deactivation time (2 s): Bullet then skips it in the solver, in the
+// narrow phase against sleeping or static neighbours and in its bounds update.
+// Bullet's defaults (0.8 units/s, 1 rad/s) would stop a slowly drifting ghost;
+// these stop only what has come to rest.
+constexpr float kSleepLinearSpeed = 1e-3f;
+constexpr float kSleepAngularSpeed = 1e-3f;
+
+// Wakes the dynamic bodies whose bounds meet `o`'s, before `o` moves or leaves:
+// a body asleep on a static collider or on another body must not be left
+// hanging in the air. Static colliders and sleeping bodies wake nobody in
+// Bullet themselves.
+struct WakeCallback final : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!o->isStaticOrKinematicObject() && !o->isActive()) o->activate();
+        return true;
+    }
+};
+
 }  // namespace
 
 // ---- [SECTION] tables ------------------------------------------------------------
@@ -169,6 +211,12 @@ struct Physics::Impl {
         RigidbodyConstraints constraints;
         Vec3 lastPosition{0};         // the entity's pose as last written or read
         Quat lastRotation = identityQuat();
+        // The velocities as last written back, and the gravity switch as last
+        // applied: a difference is game code writing to the body, which wakes it.
+        Vec3 lastVelocity{0};
+        Vec3 lastAngularVelocity{0};
+        bool lastUseGravity = true;
+        bool restedThroughStep = false;  // asleep and left alone when the step began
     };
 
     enum class Mode : uint8_t { Off, Standalone, Child };
@@ -250,9 +298,24 @@ struct Physics::Impl {
         s.body->setUserIndex2(kKindBody);
         s.body->setUserIndex3(index);
         s.body->setDamping(0, 0);
-        s.body->forceActivationState(DISABLE_DEACTIVATION);
+        s.body->setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
         bodyIndexDirty = true;
         return index;
+    }
+
+    // Wakes whatever rests on or against `o` (see WakeCallback).
+    void wakeAround(const btCollisionObject& o) {
+        const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+        if (!proxy) return;
+        WakeCallback wake;
+        const btVector3 margin(0.01f, 0.01f, 0.01f);
+        broadphase.aabbTest(proxy->m_aabbMin - margin, proxy->m_aabbMax + margin, wake);
+    }
+
+    void removeBodyFromWorld(BodySlot& b) {
+        wakeAround(*b.body);
+        world.removeRigidBody(b.body.get());
+        b.inWorld = false;
     }
 
     int addCollider(Collider& c) {
@@ -264,6 +327,7 @@ struct Physics::Impl {
     void detachCollider(int index) {
         ColliderSlot& s = colliders[static_cast<uint32_t>(index)];
         if (s.mode == Mode::Standalone) {
+            if (!s.trigger) wakeAround(*s.object);
             world.removeCollisionObject(s.object.get());
         } else if (s.mode == Mode::Child) {
             // Bullet must hold no pointer to this shape once the slot lets go
@@ -272,10 +336,7 @@ struct Physics::Impl {
             BodySlot& b = bodies[static_cast<uint32_t>(s.body)];
             b.children.erase(std::find(b.children.begin(), b.children.end(), index));
             b.childrenDirty = true;
-            if (b.inWorld) {
-                world.removeRigidBody(b.body.get());
-                b.inWorld = false;
-            }
+            if (b.inWorld) removeBodyFromWorld(b);
             b.compound->removeChildShape(s.shape.get());
             b.body->setCollisionShape(&placeholder);
         }
@@ -301,7 +362,7 @@ struct Physics::Impl {
         // leave it now and find their new owner at the next step.
         for (uint32_t i = 0; i < colliders.size(); ++i)
             if (colliders.isLive(i) && colliders[i].body == index) detachCollider(static_cast<int>(i));
-        if (s.inWorld) world.removeRigidBody(s.body.get());
+        if (s.inWorld) removeBodyFromWorld(s);
         if (s.rb) s.rb->physicsSlot_ = -1;
         bodies.erase(static_cast<uint32_t>(index));
         bodyIndexDirty = true;
@@ -356,8 +417,10 @@ struct Physics::Impl {
             o.forceActivationState(DISABLE_DEACTIVATION);
             s.group = body >= 0 ? kGroupBodyTrigger : kGroupStaticTrigger;
         } else {
+            // Asleep: Bullet then leaves its bounds alone between our moves
+            // (syncColliders updates them) and skips it against sleeping bodies.
             o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            o.forceActivationState(ACTIVE_TAG);
+            o.forceActivationState(ISLAND_SLEEPING);
             s.group = kGroupStatic;
         }
         s.lastTransform = worldTransformOf(g);
@@ -369,10 +432,7 @@ struct Physics::Impl {
     void rebuildBody(int index) {
         BodySlot& b = bodies[static_cast<uint32_t>(index)];
         Rigidbody& rb = *b.rb;
-        if (b.inWorld) {
-            world.removeRigidBody(b.body.get());
-            b.inWorld = false;
-        }
+        if (b.inWorld) removeBodyFromWorld(b);
         btCompoundShape& compound = *b.compound;
         while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
         for (int child : b.children) {
@@ -412,7 +472,11 @@ struct Physics::Impl {
         const int group = !hasShape ? kGroupNone : b.kinematic ? kGroupKinematic : kGroupDynamic;
         world.addRigidBody(&body, group, maskOf(group));
         body.setGravity(btVector3(0, 0, 0));
-        body.forceActivationState(DISABLE_DEACTIVATION);
+        // A kinematic body is placed by us every step, and Bullet takes its
+        // velocity from that move: it stays awake. A rebuilt dynamic body
+        // wakes; it may sleep again once at rest.
+        body.forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        body.setDeactivationTime(0);
         b.inWorld = true;
         b.childrenDirty = false;
     }
@@ -435,8 +499,7 @@ struct Physics::Impl {
             const bool active = e.activeInHierarchy();
             if (!active) {
                 if (b.inWorld) {
-                    world.removeRigidBody(b.body.get());
-                    b.inWorld = false;
+                    removeBodyFromWorld(b);
                     b.placed = false;
                     bodyIndexDirty = true;
                 }
@@ -464,7 +527,7 @@ struct Physics::Impl {
                 continue;
             }
             const int body = nearestBody(c.entity());
-            const ColliderGeometry g = c.worldGeometry();
+            const ColliderGeometry& g = c.worldGeometry();
             const ShapeKey key = shapeKeyOf(c, g);
             const Mode mode = c.isTrigger || body < 0 ? Mode::Standalone : Mode::Child;
             if (mode != s.mode || body != s.body || c.isTrigger != s.trigger || !(key == s.key)) {
@@ -476,8 +539,12 @@ struct Physics::Impl {
                 const btTransform t = worldTransformOf(g);
                 if (!sameTransform(t, s.lastTransform)) {
                     s.lastTransform = t;
+                    if (s.group == kGroupStatic) wakeAround(*s.object);
                     s.object->setWorldTransform(t);
-                    if (s.group == kGroupStatic) world.updateSingleAabb(s.object.get());
+                    if (s.group == kGroupStatic) {
+                        world.updateSingleAabb(s.object.get());
+                        wakeAround(*s.object);
+                    }
                 }
             } else {
                 BodySlot& b = bodies[static_cast<uint32_t>(body)];
@@ -521,11 +588,28 @@ struct Physics::Impl {
                 rb.accumulatedAcceleration_ = Vec3(0);
                 continue;
             }
-            if (!b.placed || p != b.lastPosition || q != b.lastRotation) {
+            const bool moved = !b.placed || p != b.lastPosition || q != b.lastRotation;
+            if (moved) {
                 body.setWorldTransform(pose);
                 body.setInterpolationWorldTransform(pose);
                 b.placed = true;
             }
+            // Any write by game code since the last step wakes the body (and
+            // keeps an awake one from counting towards sleep): a teleport or
+            // MovePosition/MoveRotation, a velocity, a force, gravity switched.
+            const bool written = moved || rb.velocity != b.lastVelocity ||
+                                 rb.angularVelocity != b.lastAngularVelocity ||
+                                 rb.accumulatedAcceleration_ != Vec3(0) || rb.useGravity != b.lastUseGravity;
+            b.lastUseGravity = rb.useGravity;
+            if (written) {
+                body.activate(true);
+            } else if (!body.isActive()) {
+                // Asleep and left alone: at rest it takes no gravity (whatever
+                // holds it up still does) and its zero velocity no drag.
+                b.restedThroughStep = true;
+                continue;
+            }
+            b.restedThroughStep = false;
             const Vec3 linearMask = freezeMask(rb.constraints.freezePositionX, rb.constraints.freezePositionY,
                                                rb.constraints.freezePositionZ);
             const Vec3 angularMask = freezeMask(rb.constraints.freezeRotationX, rb.constraints.freezeRotationY,
@@ -556,19 +640,25 @@ struct Physics::Impl {
                 rb.angularVelocity = fromBt(body.getAngularVelocity());
                 continue;
             }
-            Entity& e = rb.entity();
-            const btTransform& t = body.getWorldTransform();
-            e.setPosition(fromBt(t.getOrigin()));
-            e.setRotation(glm::normalize(fromBt(t.getRotation())));
-            // Read back, not what was written: a parent's transform may round
-            // it, and the next step compares against exactly this.
-            b.lastPosition = e.position();
-            b.lastRotation = e.rotation();
+            // A body that was asleep through the step has not moved since its
+            // pose was last written here: its entity holds that pose already.
+            if (body.isActive() || !b.restedThroughStep) {
+                Entity& e = rb.entity();
+                const btTransform& t = body.getWorldTransform();
+                e.setPosition(fromBt(t.getOrigin()));
+                e.setRotation(glm::normalize(fromBt(t.getRotation())));
+                // Read back, not what was written: a parent's transform may round
+                // it, and the next step compares against exactly this.
+                b.lastPosition = e.position();
+                b.lastRotation = e.rotation();
+            }
             const RigidbodyConstraints& k = rb.constraints;
             rb.velocity = fromBt(body.getLinearVelocity()) *
                           freezeMask(k.freezePositionX, k.freezePositionY, k.freezePositionZ);
             rb.angularVelocity = fromBt(body.getAngularVelocity()) *
                                  freezeMask(k.freezeRotationX, k.freezeRotationY, k.freezeRotationZ);
+            b.lastVelocity = rb.velocity;
+            b.lastAngularVelocity = rb.angularVelocity;
         }
     }
 
@@ -692,13 +782,12 @@ struct Physics::Impl {
     template <class F>
     void overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggerInteraction triggers, F&& keep) const {
         forEachQueryable(mask, triggers, [&](Collider& c) {
-            const ColliderGeometry g = c.worldGeometry();
             Vec3 lo, hi;
-            g.bounds(lo, hi);
+            c.worldBounds(lo, hi);
             // Bounds first: most colliders are far away, and the box test is cheap.
             const Vec3 nearestInBounds = glm::clamp(center, lo, hi);
             if (glm::dot(nearestInBounds - center, nearestInBounds - center) > radius * radius) return true;
-            if (!g.overlapsSphere(center, radius)) return true;
+            if (!c.worldGeometry().overlapsSphere(center, radius)) return true;
             return keep(c);
         });
     }
@@ -719,6 +808,12 @@ Physics::Physics() {
 }
 
 Physics::~Physics() = default;
+
+bool Physics::isSleeping(const Rigidbody& body) const {
+    if (body.physicsSlot_ < 0) return false;
+    const Impl::BodySlot& b = impl_->bodies[static_cast<uint32_t>(body.physicsSlot_)];
+    return b.inWorld && b.body->getActivationState() == ISLAND_SLEEPING;
+}
 
 int Physics::bodyCount() const { return static_cast<int>(impl_->bodies.liveCount()); }
 int Physics::colliderCount() const { return static_cast<int>(impl_->colliders.liveCount()); }
@@ -763,6 +858,12 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask 
     Collider* nearest = nullptr;
     Vec3 normal(0);
     impl_->forEachQueryable(layerMask, triggers, [&](Collider& c) {
+        // Bounds first: a ray misses most colliders' boxes, and the slab
+        // test is cheaper than the exact one. The box is widened a little so
+        // that rounding never rejects what the exact test would hit.
+        Vec3 lo, hi;
+        c.worldBounds(lo, hi);
+        if (!rayMeetsBox(origin, dir, best, lo, hi)) return true;
         float t;
         Vec3 n;
         if (c.worldGeometry().raycast(origin, dir, best, t, n) && (!nearest || t < best)) {

@@ -114,6 +114,13 @@ public:
                           QueryTriggerInteraction triggers) const;
 
     // ---- bookkeeping ----
+    // Whether Bullet has put the body to sleep: at rest (below a millimetre
+    // per second and a milliradian per second) for two seconds. A sleeping
+    // body costs next to nothing in a step; any write to it (velocity, force,
+    // MovePosition/MoveRotation, moving its entity, useGravity, isKinematic,
+    // mass, its colliders), a body running into it, or a collider under it
+    // moving or leaving wakes it. False for a body not in a physics step yet.
+    bool isSleeping(const Rigidbody& body) const;
     int bodyCount() const;
     int colliderCount() const;
     // Heap allocations Bullet has made through its allocator in this process:

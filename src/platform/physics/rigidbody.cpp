@@ -35,6 +35,8 @@ Quat Rigidbody::rotation() const { return entity().rotation(); }
 
 float Rigidbody::inverseMass() const { return isKinematic || !(mass > 0) ? 0.0f : 1.0f / mass; }
 
+bool Rigidbody::IsSleeping() const { return Physics::get(world()).isSleeping(*this); }
+
 void Rigidbody::Awake() { Physics::get(world()).add(*this); }
 
 }  // namespace eng

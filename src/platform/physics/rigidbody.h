@@ -100,6 +100,8 @@ public:
     Quat rotation() const;
     // 1 / mass for a dynamic body, 0 for a kinematic one.
     float inverseMass() const;
+    // Asleep at rest (see Physics::isSleeping); kinematic bodies never sleep.
+    bool IsSleeping() const;
 
     // Joins the 3D physics of this component's world (making it if needed).
     void Awake() override;

@@ -128,6 +128,7 @@ void eraseTarget(std::vector<Ref<T>>& list, T* target) {
 // ---- [SECTION] set-up and registration ---------------------------------------------------
 
 struct GlRenderer::Impl {
+    UiDrawListReader uiReader;  // this renderer draws the interface's list
     struct GpuMesh {
         std::weak_ptr<const Mesh> source;
         uint32_t version = 0;

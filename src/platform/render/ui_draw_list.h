@@ -50,9 +50,23 @@ struct UiFontAtlas {
 struct UiDrawList {
     std::vector<UiQuad> quads;  // cleared and refilled each frame; capacity is kept
     UiFontAtlas font;
+    // How many UiDrawListReaders are alive. The toolkit fills current() in the
+    // render step only while there is one; otherwise current() stays empty,
+    // and a headless run that draws nothing pays nothing for it.
+    int readers = 0;
 
     // The list the toolkit fills and the renderer draws.
     static UiDrawList& current();
+};
+
+// Held by whatever reads UiDrawList::current() after the render step (the
+// renderer; a test): while one lives, the list is filled every frame.
+class UiDrawListReader {
+public:
+    UiDrawListReader() { ++UiDrawList::current().readers; }
+    ~UiDrawListReader() { --UiDrawList::current().readers; }
+    UiDrawListReader(const UiDrawListReader&) = delete;
+    UiDrawListReader& operator=(const UiDrawListReader&) = delete;
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/render/gl_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/rope/rope_actor.h"
 #include "platform/rope/rope_solver.h"
@@ -40,13 +41,26 @@ void ExtrudedRopeRenderer::Awake() {
 
 MeshRenderer* ExtrudedRopeRenderer::meshRenderer() const { return renderer_.get(); }
 
-void ExtrudedRopeRenderer::LateUpdate() { UpdateMesh(); }
+void ExtrudedRopeRenderer::LateUpdate() {
+    // The tube is render-only data: with no renderer in the world nothing
+    // draws it this frame, and a reader of mesh() has it rebuilt then.
+    if (world().system<GlRenderer>())
+        UpdateMesh();
+    else
+        stale_ = true;
+}
+
+const Mesh& ExtrudedRopeRenderer::mesh() {
+    if (stale_) UpdateMesh();
+    return *mesh_;
+}
 
 const RopeSection& ExtrudedRopeRenderer::outline() const {
     return section && section->vertexCount() >= 3 ? *section : fallback_;
 }
 
 void ExtrudedRopeRenderer::UpdateMesh() {
+    stale_ = false;
     Mesh& m = *mesh_;
     const RopeActor* rope = getComponent<RopeActor>();
     const RopeSolver* solver = rope ? rope->loadedSolver() : nullptr;

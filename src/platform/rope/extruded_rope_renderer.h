@@ -2,9 +2,12 @@
 // Draws the RopeActor on the same entity as a tube: `section` swept along the
 // rope's particles, `thicknessScale` x each particle's radius from its centre
 // line. The tube is a Mesh (platform/mesh_primitives.h) rebuilt in place in
-// every LateUpdate and drawn by the entity's MeshRenderer (added at creation
-// if the entity has none), so its materials colour the rope and enabling that
-// renderer shows or hides it. The mesh is in the entity's frame.
+// every LateUpdate while the world has a renderer, and drawn by the entity's
+// MeshRenderer (added at creation if the entity has none), so its materials
+// colour the rope and enabling that renderer shows or hides it. Without a
+// renderer (a headless run that draws nothing) LateUpdate only notes that the
+// tube is out of date, and mesh() rebuilds it when read. The mesh is in the
+// entity's frame.
 //
 // The sweep keeps the section's orientation from turning about the rope
 // (parallel transport), so a twisted outline stays untwisted. The ends are
@@ -51,12 +54,14 @@ public:
 
     void Awake() override;
     void LateUpdate() override;
-    // Rebuilds the tube from the rope as it is now (LateUpdate does this).
+    // Rebuilds the tube from the rope as it is now (LateUpdate does this
+    // while something draws it).
     void UpdateMesh();
 
     // The renderer that draws the tube; set its materials to colour the rope.
     MeshRenderer* meshRenderer() const;
-    const Mesh& mesh() const { return *mesh_; }
+    // The tube, rebuilt first if a LateUpdate has run since it was last built.
+    const Mesh& mesh();
 
 private:
     const RopeSection& outline() const;
@@ -65,6 +70,7 @@ private:
     Ref<MeshRenderer> renderer_;
     RopeSection fallback_;
     int rings_ = -1, sides_ = -1;  // what the index list was built for
+    bool stale_ = false;           // a LateUpdate skipped rebuilding the tube
 };
 
 }  // namespace eng

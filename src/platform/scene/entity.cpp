@@ -44,6 +44,7 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
         if (it != roots.end()) roots.erase(it);
     }
     parent_ = parent;
+    markWorldDirtySlow();
     if (parent_)
         parent_->children_.push_back(this);
     else
@@ -52,8 +53,8 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
         setPosition(wp);
         setRotation(wr);
         const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
-        localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                           ps.z != 0 ? ws.z / ps.z : ws.z);
+        setLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     const bool was = activeInHierarchy_;
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
@@ -95,19 +96,26 @@ Entity& Entity::root() {
     return *e;
 }
 
-Vec3 Entity::position() const {
-    if (!parent_) return localPosition_;
-    return parent_->transformPoint(localPosition_);
+void Entity::markWorldDirtySlow() {
+    worldDirty_ = true;
+    for (Entity* c : children_) c->markWorldDirty();
 }
 
-Quat Entity::rotation() const {
-    if (!parent_) return localRotation_;
-    return parent_->rotation() * localRotation_;
-}
-
-Vec3 Entity::lossyScale() const {
-    if (!parent_) return localScale_;
-    return parent_->lossyScale() * localScale_;
+void Entity::updateWorldSlow() const {
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        // The same arithmetic as composing through the parents on every read
+        // did, so cached and recomputed transforms agree to the bit.
+        parent_->updateWorld();
+        worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * (parent_->worldScale_ * localPosition_);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
+    }
+    ++worldVersion_;
+    worldDirty_ = false;
 }
 
 Vec3 Entity::transformPoint(Vec3 local) const { return position() + rotation() * (lossyScale() * local); }
@@ -118,9 +126,9 @@ Vec3 Entity::inverseTransformPoint(Vec3 world) const {
     return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }
 
-void Entity::setPosition(Vec3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void Entity::setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
 
-void Entity::setRotation(Quat q) { localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * q : q; }
+void Entity::setRotation(Quat q) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 Mat4 Entity::localToWorldMatrix() const {
     Mat4 m = glm::mat4_cast(rotation());

@@ -1,8 +1,11 @@
 #pragma once
 // Entities: named scene objects in a parent hierarchy, with a local transform
 // and a list of components. Entities are owned by the World; keep Ref<Entity>.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -52,16 +55,43 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
-    void setLocalRotation(Quat q) { localRotation_ = q; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        markWorldDirty();
+    }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q;
+        markWorldDirty();
+    }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        markWorldDirty();
+    }
     Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(Vec3 e) { localRotation_ = quatFromEuler(e); }
+    void setLocalEulerAngles(Vec3 e) { setLocalRotation(quatFromEuler(e)); }
 
-    // World transform, composed through the parents.
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    // World transform, composed through the parents. Kept from the last read
+    // until this entity's or an ancestor's local transform or parent changes,
+    // so a read is a copy.
+    Vec3 position() const {
+        updateWorld();
+        return worldPosition_;
+    }
+    Quat rotation() const {
+        updateWorld();
+        return worldRotation_;
+    }
+    Vec3 lossyScale() const {
+        updateWorld();
+        return worldScale_;
+    }
+    // A number that changes whenever the world transform has (read it to
+    // validate something derived from the transform, such as a collider's
+    // world volume). Equal numbers mean an unchanged transform.
+    uint64_t worldVersion() const {
+        updateWorld();
+        return worldVersion_;
+    }
     void setPosition(Vec3 p);
     void setRotation(Quat q);
     Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
@@ -96,6 +126,17 @@ private:
     friend class World;
     Entity(World& world, std::string name);
     void refreshActiveInHierarchy(bool parentActive);
+    // Marks the world transforms of this entity and its descendants stale.
+    // A clean entity has clean ancestors (updateWorld cleans the parent first),
+    // so the walk stops at an entity already stale: its subtree is stale too.
+    void markWorldDirty() {
+        if (!worldDirty_) markWorldDirtySlow();
+    }
+    void markWorldDirtySlow();
+    void updateWorld() const {
+        if (worldDirty_) updateWorldSlow();
+    }
+    void updateWorldSlow() const;
     template <class T>
     T* findInChildren(bool includeInactive) const;
 
@@ -114,17 +155,34 @@ private:
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_ = identityQuat();
     Vec3 localScale_{1, 1, 1};
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Quat worldRotation_ = identityQuat();
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable uint64_t worldVersion_ = 0;
+    mutable bool worldDirty_ = true;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
 };
 
 // ---- template implementations ---------------------------------------------------
 
+// A component as a T, or nullptr. For a final T an exact type check does:
+// nothing derives from it, and comparing type_info is much cheaper than
+// dynamic_cast's walk of the class hierarchy (lookups such as a graphic's
+// canvas run many times a frame).
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+
 template <class T>
 T* Entity::getComponent() const {
     for (Component* c : components_)
         if (!c->destroyed()) {
-            if (T* t = dynamic_cast<T*>(c)) return t;
+            if (T* t = componentAs<T>(c)) return t;
         }
     return nullptr;
 }
@@ -160,7 +218,7 @@ void Entity::getComponentsInChildren(std::vector<T*>& out, bool includeInactive)
     if (!includeInactive && !activeInHierarchy_) return;
     for (Component* c : components_)
         if (!c->destroyed())
-            if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (T* t = componentAs<T>(c)) out.push_back(t);
     for (Entity* child : children_) child->getComponentsInChildren(out, includeInactive);
 }
 

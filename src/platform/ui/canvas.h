@@ -34,7 +34,7 @@ namespace eng {
 class Graphic;
 class RectTransform;
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     static constexpr auto fields() {
         return std::tuple{field("sortingOrder", &Canvas::sortingOrder), field("overrideSorting", &Canvas::overrideSorting),

@@ -52,7 +52,18 @@ void UiSystem::buildDrawList(UiDrawList& list) {
     list.font = font ? font->atlas() : UiFontAtlas{};
 }
 
-void UiSystem::render() { buildDrawList(UiDrawList::current()); }
+void UiSystem::render() {
+    UiDrawList& list = UiDrawList::current();
+    if (list.readers > 0) {
+        buildDrawList(list);
+        return;
+    }
+    // Nothing will draw the list. Layout still runs: it places the elements'
+    // entities, which game code and the state dump read.
+    (void)refresh();
+    list.quads.clear();
+    list.font = UiFontAtlas{};
+}
 
 Graphic* UiSystem::raycast(Vec2 screenPoint) {
     const std::vector<Canvas*>& order = refresh();

@@ -5,7 +5,9 @@
 // renderer, which draws that list in the same step.
 //
 // The list is cleared and refilled every frame, keeping its capacity: once the
-// interface has been drawn a first time, a frame allocates nothing.
+// interface has been drawn a first time, a frame allocates nothing. It is
+// filled only while a UiDrawListReader lives (the renderer holds one); without
+// one the render step only lays the canvases out.
 #include <vector>
 
 #include "platform/base/math.h"

@@ -149,6 +149,48 @@ TEST_F(PhysicsQuery, QueriesSeeCollidersWhereTheirEntitiesAreNow) {
     EXPECT_EQ(firstHit(LayerMask::All()), "Far");
 }
 
+// A collider's volume is kept between queries: after a first query finds a
+// ball of radius 0.5 at (0, 0, 3) under a parent, each change must be seen
+// by the next one (a ray along +x at height 0, z = 3, and an overlap at the
+// ball's old centre).
+struct KeptVolumeCase {
+    const char* name;
+    void (*change)(eng::Entity& parent, eng::SphereCollider& ball);
+    bool rayHits;
+    bool overlapFinds;
+};
+void PrintTo(const KeptVolumeCase& c, std::ostream* os) { *os << c.name; }
+
+class PhysicsQueryKeptVolume : public PhysicsQuery, public testing::WithParamInterface<KeptVolumeCase> {};
+
+TEST_P(PhysicsQueryKeptVolume, AChangeSinceTheLastQueryIsSeen) {
+    auto& parent = entity("Parent");
+    auto& child = entity("Ball", Vec3(5, 0, 3), &parent);
+    auto& ball = sphere(child, 0.5f);
+    ASSERT_TRUE(firstHit(LayerMask::All(), Vec3(0, 0, 3)));
+    ASSERT_EQ(overlapCount(Vec3(5, 0, 3), 0.1f), 1);
+    GetParam().change(parent, ball);
+    EXPECT_EQ(firstHit(LayerMask::All(), Vec3(0, 0, 3)).has_value(), GetParam().rayHits);
+    EXPECT_EQ(overlapCount(Vec3(5, 0, 3), 0.1f), GetParam().overlapFinds ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsQueryKeptVolume,
+    testing::Values(
+        KeptVolumeCase{"ParentMovedUp", [](eng::Entity& p, eng::SphereCollider&) { p.setPosition(Vec3(0, 2, 0)); },
+                       false, false},
+        KeptVolumeCase{"ParentTurnedAway",
+                       [](eng::Entity& p, eng::SphereCollider&) { p.setEulerAngles(Vec3(0, 90, 0)); }, false, false},
+        KeptVolumeCase{"ParentScaledUp",
+                       [](eng::Entity& p, eng::SphereCollider&) { p.setLocalScale(Vec3(3, 3, 3)); }, false, false},
+        KeptVolumeCase{"CenterRaised", [](eng::Entity&, eng::SphereCollider& b) { b.center = Vec3(0, 2, 0); },
+                       false, false},
+        KeptVolumeCase{"RadiusShrunkBelowTheOverlap",
+                       [](eng::Entity&, eng::SphereCollider& b) { b.radius = 0.01f; }, true, true},
+        KeptVolumeCase{"RadiusGrownOverTheRayOrigin",
+                       [](eng::Entity&, eng::SphereCollider& b) { b.radius = 6; }, false, true}),
+    [](const testing::TestParamInfo<KeptVolumeCase>& info) { return std::string(info.param.name); });
+
 // Each of these colliders has bounds that reach the query ball at the origin
 // (radius 0.6), but only "Reaches" has any of its volume inside it.
 TEST_F(PhysicsQuery, OverlapFindsVolumesThatReachTheSphereNotJustTheirBounds) {

@@ -93,7 +93,9 @@ TEST_F(RopeRenderer, MeshIsInTheEntitysFrameAndDrawnByItsMeshRenderer) {
     expectVecNear(e.transformPoint(m.vertices[cap].position), particle(*rope_, 0), 1e-5f);
 }
 
-TEST_F(RopeRenderer, MeshIsRebuiltInPlaceEveryFrameAndEmptyWithoutARope) {
+// Without a renderer in the world (as here) a frame only marks the tube out
+// of date; reading it rebuilds it, in place.
+TEST_F(RopeRenderer, MeshIsRebuiltInPlaceWhenReadAfterAFrameAndEmptyWithoutARope) {
     auto& r = drawnRope();
     step();
     const eng::Mesh& m = r.mesh();
@@ -101,12 +103,17 @@ TEST_F(RopeRenderer, MeshIsRebuiltInPlaceEveryFrameAndEmptyWithoutARope) {
     const uint32_t version = m.version();
     rope_->getComponent<eng::RopeCursor>()->ChangeLength(2.5f);  // spares join the rope
     step();
+    EXPECT_EQ(m.version(), version) << "nothing drew it: not rebuilt yet";
+    EXPECT_EQ(&r.mesh(), &m);
     EXPECT_GT(m.version(), version);
     EXPECT_EQ(m.vertices.data(), data);
     EXPECT_EQ(m.vertices.size(), static_cast<size_t>(rope_->activeParticleCount() * 4 + 10));
+    const uint32_t rebuilt = m.version();
+    (void)r.mesh();
+    EXPECT_EQ(m.version(), rebuilt) << "a second read within the frame rebuilds nothing";
     rope_->Unload();
     step();
-    EXPECT_TRUE(m.vertices.empty());
+    EXPECT_TRUE(r.mesh().vertices.empty());
     EXPECT_TRUE(m.indices.empty());
 }
 

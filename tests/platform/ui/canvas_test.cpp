@@ -109,6 +109,27 @@ TEST_F(CanvasTest, ANestedCanvasSortsOnItsOwnOnlyWithOverrideSorting) {
     EXPECT_EQ(hit(), &ib);
 }
 
+TEST_F(CanvasTest, TheRenderStepFillsTheListOnlyWhileSomethingReadsIt) {
+    Canvas& canvas = makeCanvas("C", 0);
+    Image& image = square(canvas.entity(), "Square", 0.3f);
+    const eng::Entity& child = image.entity();
+    image.rectTransform()->setAnchoredPosition({10, 20});
+    frame();
+    ASSERT_EQ(eng::UiDrawList::current().quads.size(), 1u);
+    const eng::Vec3 laidOut = child.position();
+
+    reader.reset();
+    image.rectTransform()->setAnchoredPosition({30, 40});
+    frame();
+    EXPECT_TRUE(eng::UiDrawList::current().quads.empty());
+    EXPECT_NE(child.position(), laidOut) << "layout still runs with nothing drawing";
+
+    reader.emplace();
+    frame();
+    ASSERT_EQ(eng::UiDrawList::current().quads.size(), 1u);
+    EXPECT_FLOAT_EQ(eng::UiDrawList::current().quads[0].color.r, 0.3f);
+}
+
 TEST_F(CanvasTest, CanvasesAddedAndDestroyedAtRunTimeDrawFromTheNextRender) {
     eng::Entity& late = world.createEntity("Late");
     late.addComponent<eng::RectTransform>();

@@ -3,6 +3,7 @@
 // and elements in code, and a pointer driven through Input as the backend does.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/base/screen.h"
@@ -108,6 +109,9 @@ protected:
         frame();
     }
 
+    // Frames fill UiDrawList::current(), as with a renderer; reset it to see a
+    // run that draws nothing.
+    std::optional<eng::UiDrawListReader> reader{std::in_place};
     eng::World world;
     eng::UiDrawList list;
 

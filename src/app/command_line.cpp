@@ -42,7 +42,9 @@ const char* usageText() {
            "  --frames N      headless: frames to run; in a window: quit after N frames\n"
            "  --size WxH      window size in points (default 540x960), or the offscreen image size\n"
            "  --screenshot F:FILE.png  write the pixels of frame F (0-based) after it is drawn\n"
-           "  --debug-draw    start with debug drawing on (F1 toggles it in a window)\n";
+           "  --debug-draw    start with debug drawing on (F1 toggles it in a window)\n"
+           "  --assets DIR    the designers' data to load (default: an assets/ folder beside the program,\n"
+           "                  else the source tree's)\n";
 }
 
 bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string& error) {
@@ -79,6 +81,13 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
                 return false;
             }
             o.dataDir = v;
+        } else if (arg == "--assets") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--assets needs a folder";
+                return false;
+            }
+            o.assetsDir = v;
         } else if (arg == "--seed") {
             if (!value(v)) return false;
             long long s = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -122,7 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"ScreenshotNotAPng", {"--headless", "--screenshot", "3:out.jpg"}, "--screenshot"},
                       BadArgs{"SceneOutsideTheScenes", {"--headless", "--scene", "../scenes/main"}, "--scene"},
                       BadArgs{"UnknownOption", {"--headless", "--bogus"}, "\"--bogus\""},
-                      BadArgs{"MissingScript", {"--headless", "--script", "/nonexistent/script.txt"}, "--script"}),
+                      BadArgs{"MissingScript", {"--headless", "--script", "/nonexistent/script.txt"}, "--script"},
+                      BadArgs{"AssetsWithoutAValue", {"--headless", "--assets"}, "--assets needs a value"},
+                      BadArgs{"MissingAssetsFolder", {"--headless", "--assets", "/nonexistent/assets"},
+                              "--assets: \"/nonexistent/assets\""},
+                      BadArgs{"AssetsFolderThatIsAFile", {"--headless", "--assets", GS_EXE},
+                              std::string("--assets: \"") + GS_EXE + "\""}),
     gstest::CaseName{});
 
 TEST(GhostsweepCli, BadScriptLineIsNamedByItsLineNumber) {
@@ -136,6 +142,24 @@ TEST(GhostsweepCli, BadScriptLineIsNamedByItsLineNumber) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("input.txt:3"), std::string::npos) << r.err;
     EXPECT_FALSE(eng::fs::exists(dir.file("playerData.dat"))) << "nothing may run after a bad script";
+}
+
+// An installed or copied build reads the assets/ folder beside it; the build
+// in the tree, which has none beside it, reads the source tree's.
+TEST(GhostsweepCli, AnAssetsFolderBesideTheProgramIsTheDefault) {
+    TempDir dir;
+    std::filesystem::copy_file(GS_EXE, dir.file("ghostsweep"));
+    std::filesystem::copy(GS_ASSETS_DIR, dir.file("assets"), std::filesystem::copy_options::recursive);
+    std::ofstream(dir.file("assets/scenes/only_in_the_copy.json")) << R"({"entities": [{"name": "Alone"}]})";
+    const std::vector<std::string> args = {"--headless", "--frames", "1", "--data-dir", dir.file("data"),
+                                           "--scene", "only_in_the_copy"};
+    const auto copied = gstest::runProgram(dir.file("ghostsweep"), args);
+    EXPECT_EQ(copied.code, 0) << copied.err;
+    const auto inTree = runGhostsweep(args);
+    EXPECT_EQ(inTree.code, 1);
+    EXPECT_NE(inTree.err.find(std::string("looked for ") + GS_ASSETS_DIR + "/scenes/only_in_the_copy.json"),
+              std::string::npos)
+        << inTree.err;
 }
 
 TEST(GhostsweepCli, MissingSceneStopsBeforeTheFirstFrame) {

@@ -31,9 +31,10 @@ inline std::string readText(const std::string& path) {
     return b.str();
 }
 
-inline ExeResult runGhostsweep(const std::vector<std::string>& args) {
+// Runs `exe` (a copy of the game, say) with `args`.
+inline ExeResult runProgram(const std::string& exe, const std::vector<std::string>& args) {
     TempDir io;
-    std::string cmd = shellQuote(GS_EXE);
+    std::string cmd = shellQuote(exe);
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " > " + shellQuote(io.file("out")) + " 2> " + shellQuote(io.file("err"));
     const int status = std::system(cmd.c_str());
@@ -43,5 +44,7 @@ inline ExeResult runGhostsweep(const std::vector<std::string>& args) {
     r.err = readText(io.file("err"));
     return r;
 }
+
+inline ExeResult runGhostsweep(const std::vector<std::string>& args) { return runProgram(GS_EXE, args); }
 
 }  // namespace gstest

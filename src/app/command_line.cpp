@@ -37,7 +37,7 @@ bool validSceneName(const std::string& s) {
 const char* usageText() {
     return "usage: ghostsweep [--headless] [--frames N] [--data-dir DIR] [--seed S] [--size WxH]\n"
            "                  [--script FILE] [--screenshot FRAME:FILE.png]... [--dump FRAME:FILE.json]...\n"
-           "                  [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--help]\n";
+           "                  [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--assets DIR] [--help]\n";
 }
 
 // Each option's text is also README.md's option table, word for word (a test
@@ -78,6 +78,10 @@ const char* helpText() {
            "  --clear-saves\n"
            "      delete the save file in the data directory and exit without starting; only --data-dir\n"
            "      may go with it\n"
+           "  --assets DIR\n"
+           "      load the designers' data from DIR, e.g. a copy of assets/ to try changes on; default an\n"
+           "      assets folder beside the executable (an installed or copied build), else the source\n"
+           "      tree's assets/; a missing or unreadable DIR is a command-line error\n"
            "  --help\n"
            "      print every option, the controls and the exit codes, and exit (-h does the same)\n"
            "\n"
@@ -134,6 +138,13 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
                 return false;
             }
             o.dataDir = v;
+        } else if (arg == "--assets") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--assets needs a folder";
+                return false;
+            }
+            o.assetsDir = v;
         } else if (arg == "--seed") {
             if (!value(v)) return false;
             long long s = 0;

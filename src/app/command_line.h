@@ -2,7 +2,7 @@
 // The executable's command line:
 //   ghostsweep [--headless] [--frames N] [--data-dir DIR] [--seed S] [--size WxH]
 //              [--script FILE] [--screenshot FRAME:FILE.png]... [--dump FRAME:FILE.json]...
-//              [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--help]
+//              [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--assets DIR] [--help]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +20,7 @@ struct Options {
     long long frames = 600;  // headless runs; a window quits after N frames only when given
     bool framesGiven = false;
     std::string dataDir;     // empty: the platform default
+    std::string assetsDir;   // empty: an assets/ beside the executable, else the source tree's
     std::optional<uint64_t> seed;
     int width = 540, height = 960;  // window points, or offscreen pixels
     std::string script;

@@ -64,9 +64,28 @@ void catchStopSignals() {
 
 std::string sceneFile(const Options& o) { return "scenes/" + (o.scene.empty() ? std::string("main") : o.scene) + ".json"; }
 
+bool isReadableFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+// The designers' folder when --assets names none: an assets/ beside the
+// executable, where an installed or copied build keeps its own, else the
+// source tree's that this build was made from.
+std::string defaultAssetsFolder() {
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string dir(exe, static_cast<size_t>(n));
+        dir.erase(dir.find_last_of('/') + 1);
+        if (isReadableFolder(dir + "assets")) return dir + "assets";
+    }
+    return GS_ASSETS_DIR;
+}
+
 void setAppPaths(const Options& o) {
     eng::AppPaths::persistentDataPath = o.dataDir.empty() ? eng::fs::defaultPersistentDataPath("ghostsweep") : o.dataDir;
-    eng::AppPaths::assetsPath = GS_ASSETS_DIR;
+    eng::AppPaths::assetsPath = o.assetsDir.empty() ? defaultAssetsFolder() : o.assetsDir;
     eng::AssetStore::instance().setRoot(eng::AppPaths::assetsPath);
 }
 }  // namespace
@@ -94,6 +113,10 @@ void GameApp::noteLogFailure() {
 
 int GameApp::setUp(BackendFactory makeBackend) {
     setAppPaths(o_);
+    if (!o_.assetsDir.empty() && !isReadableFolder(o_.assetsDir)) {
+        printError("--assets: \"" + o_.assetsDir + "\" is not a folder that can be read");
+        return kExitUsage;
+    }
     std::string error;
     if (!o_.logFile.empty() && !eng::Debug::OpenLogFile(o_.logFile)) {
         printError("--log: cannot open \"" + o_.logFile + "\" for writing");

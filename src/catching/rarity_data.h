@@ -13,7 +13,7 @@ struct RarityData {
     RangeInt money;  // drawn with RandomValue: min inclusive, max exclusive
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("color", &RarityData::color), eng::field("money", &RarityData::money)};
+        return std::tuple{eng::field("color", &RarityData::color), eng::field("money", &RarityData::money).min(0).ordered()};
     }
 };
 

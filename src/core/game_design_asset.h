@@ -16,13 +16,12 @@ struct GameDesignAsset {
 
     static constexpr auto fields() {
         return std::tuple{eng::field("playerData", &GameDesignAsset::playerData),
-                          eng::field("levels", &GameDesignAsset::levels)};
+                          eng::field("levels", &GameDesignAsset::levels).nonEmpty()};
     }
 
-    // No level could be chosen from an empty list, or from an empty entry.
+    // No level could be chosen from an empty entry (nor from an empty list,
+    // which the field's rule refuses).
     void CheckData(eng::LoadContext& ctx) const {
-        ctx.fieldPath = {"levels"};
-        if (levels.empty()) ctx.fail("the game needs at least one level template");
         for (size_t i = 0; i < levels.size(); ++i)
             if (!levels[i]) {
                 ctx.fieldPath = {"levels", std::string("[") + std::to_string(i) + "]"};

@@ -15,9 +15,9 @@ struct LevelData {
     std::vector<UpgradeData> tankCapacityUpgrades;
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("suckRadiusUpgrades", &LevelData::suckRadiusUpgrades),
-                          eng::field("ropeLengthUpgrades", &LevelData::ropeLengthUpgrades),
-                          eng::field("tankCapacityUpgrades", &LevelData::tankCapacityUpgrades)};
+        return std::tuple{eng::field("suckRadiusUpgrades", &LevelData::suckRadiusUpgrades).nonEmpty(),
+                          eng::field("ropeLengthUpgrades", &LevelData::ropeLengthUpgrades).nonEmpty(),
+                          eng::field("tankCapacityUpgrades", &LevelData::tankCapacityUpgrades).nonEmpty()};
     }
 
     // The table of `type`, or nullptr for a value that is none of the three.

@@ -64,8 +64,8 @@ struct PlayerData {
     // and the save file's PlayerData class (core/player_data_codec.h) all walk
     // it, so a member added here is saved, loaded and dumped under one name.
     static constexpr auto fields() {
-        return std::tuple{eng::field("currentLevel", &PlayerData::currentLevel),
-                          eng::field("currentMoney", &PlayerData::currentMoney),
+        return std::tuple{eng::field("currentLevel", &PlayerData::currentLevel).min(0),
+                          eng::field("currentMoney", &PlayerData::currentMoney).min(0),
                           eng::field("upgrades", &PlayerData::upgrades)};
     }
 };

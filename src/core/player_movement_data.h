@@ -12,8 +12,8 @@ struct PlayerMovementData {
     float rotateSpeed = 5;  // turning rate factor
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("moveSpeed", &PlayerMovementData::moveSpeed),
-                          eng::field("rotateSpeed", &PlayerMovementData::rotateSpeed)};
+        return std::tuple{eng::field("moveSpeed", &PlayerMovementData::moveSpeed).min(0),
+                          eng::field("rotateSpeed", &PlayerMovementData::rotateSpeed).min(0)};
     }
 };
 

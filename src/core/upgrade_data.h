@@ -12,7 +12,7 @@ struct UpgradeData {
     float value = 0;   // a radius, a rope length, or a tank capacity (truncated by its user)
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("cost", &UpgradeData::cost), eng::field("value", &UpgradeData::value)};
+        return std::tuple{eng::field("cost", &UpgradeData::cost).min(0).orExactly(-1), eng::field("value", &UpgradeData::value).min(0)};
     }
 };
 

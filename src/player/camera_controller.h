@@ -23,8 +23,8 @@ public:
     static constexpr auto fields() {
         return std::tuple{eng::field("player", &CameraController::player),
                           eng::field("followPlayerRotation", &CameraController::followPlayerRotation),
-                          eng::field("positionSmoothTime", &CameraController::positionSmoothTime),
-                          eng::field("rotationSmoothTime", &CameraController::rotationSmoothTime),
+                          eng::field("positionSmoothTime", &CameraController::positionSmoothTime).min(0),
+                          eng::field("rotationSmoothTime", &CameraController::rotationSmoothTime).min(0),
                           eng::state("positionVelocity", &CameraController::positionVelocity),
                           eng::state("rotationVelocity", &CameraController::rotationVelocity)};
     }

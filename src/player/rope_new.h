@@ -62,9 +62,9 @@ public:
                           eng::field("material", &RopeNew::material),
                           eng::field("section", &RopeNew::section),
                           eng::field("hookResolution", &RopeNew::hookResolution),
-                          eng::field("hookExtendRetractSpeed", &RopeNew::hookExtendRetractSpeed),
-                          eng::field("hookShootSpeed", &RopeNew::hookShootSpeed),
-                          eng::field("particlePoolSize", &RopeNew::particlePoolSize)};
+                          eng::field("hookExtendRetractSpeed", &RopeNew::hookExtendRetractSpeed).min(0),
+                          eng::field("hookShootSpeed", &RopeNew::hookShootSpeed).above(0),
+                          eng::field("particlePoolSize", &RopeNew::particlePoolSize).above(0)};
     }
 
     void Awake() override;

@@ -10,7 +10,6 @@
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/event.h"
-#include "platform/scene/field_io_fwd.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
 #include "platform/ui/pointer_event_data.h"
@@ -28,7 +27,7 @@ public:
     eng::Event<JoystickAction> OnPerformed;
     eng::Event<JoystickAction> OnCanceled;
 
-    float _movementRange = 50;  // interface units; must be greater than 0
+    float _movementRange = 50;  // interface units; drag offsets are divided by it
     eng::Ref<eng::RectTransform> _background;
     eng::Ref<eng::RectTransform> _handle;
     eng::Vec3 _startPos{0, 0, 0};
@@ -36,20 +35,12 @@ public:
     eng::Ref<eng::RectTransform> _baseRect;
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("_movementRange", &VirtualJoystick::_movementRange),
+        return std::tuple{eng::field("_movementRange", &VirtualJoystick::_movementRange).above(0),
                           eng::field("_background", &VirtualJoystick::_background),
                           eng::field("_handle", &VirtualJoystick::_handle),
                           eng::state("_startPos", &VirtualJoystick::_startPos),
                           eng::state("_pointerDownPos", &VirtualJoystick::_pointerDownPos),
                           eng::state("_baseRect", &VirtualJoystick::_baseRect)};
-    }
-
-    // Drag offsets are divided by the range, so a designer must give one above 0.
-    void CheckData(eng::LoadContext& ctx) const {
-        if (!(_movementRange > 0)) {
-            ctx.fieldPath = {"_movementRange"};
-            ctx.fail("the movement range must be greater than 0");
-        }
     }
 
     float MovementRange() const { return _movementRange; }

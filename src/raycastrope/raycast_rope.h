@@ -54,9 +54,9 @@ public:
     RayCastInfo prevCast;           // the last segment's cast of the previous frame
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("debug", &RaycastRope::debug), eng::field("ropeRadius", &RaycastRope::ropeRadius),
-                          eng::field("edgeResolveIterations", &RaycastRope::edgeResolveIterations),
-                          eng::field("edgeDstThreshold", &RaycastRope::edgeDstThreshold),
+        return std::tuple{eng::field("debug", &RaycastRope::debug), eng::field("ropeRadius", &RaycastRope::ropeRadius).min(0),
+                          eng::field("edgeResolveIterations", &RaycastRope::edgeResolveIterations).min(0),
+                          eng::field("edgeDstThreshold", &RaycastRope::edgeDstThreshold).min(0),
                           eng::field("obstacleMask", &RaycastRope::obstacleMask)};
     }
 

@@ -18,8 +18,8 @@ public:
 
     static constexpr auto fields() {
         return std::tuple_cat(RopeCollider::fields(),
-                              std::tuple{eng::field("_width", &BoxCollider::_width),
-                                         eng::field("_height", &BoxCollider::_height),
+                              std::tuple{eng::field("_width", &BoxCollider::_width).min(0),
+                                         eng::field("_height", &BoxCollider::_height).min(0),
                                          eng::field("_box", &BoxCollider::_box)});
     }
 

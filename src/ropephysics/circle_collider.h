@@ -19,7 +19,7 @@ public:
 
     static constexpr auto fields() {
         return std::tuple_cat(RopeCollider::fields(),
-                              std::tuple{eng::field("radius", &CircleCollider::radius),
+                              std::tuple{eng::field("radius", &CircleCollider::radius).min(0),
                                          eng::field("_circle", &CircleCollider::_circle)});
     }
 

@@ -33,7 +33,7 @@ public:
     int iterations = 5;     // overlap-resolution passes per physics step
 
     static constexpr auto fields() {
-        return std::tuple{eng::field("gravity", &RopeSolver::gravity), eng::field("iterations", &RopeSolver::iterations)};
+        return std::tuple{eng::field("gravity", &RopeSolver::gravity).min(0), eng::field("iterations", &RopeSolver::iterations).min(0)};
     }
 
     float Gravity() const { return gravity; }

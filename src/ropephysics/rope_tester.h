@@ -27,10 +27,10 @@ public:
 
     static constexpr auto fields() {
         return std::tuple{eng::field("start", &RopeTester::start), eng::field("end", &RopeTester::end),
-                          eng::field("segmentLength", &RopeTester::segmentLength),
-                          eng::field("nodeCount", &RopeTester::nodeCount),
-                          eng::field("nodeWidth", &RopeTester::nodeWidth),
-                          eng::field("ropeWidth", &RopeTester::ropeWidth)};
+                          eng::field("segmentLength", &RopeTester::segmentLength).min(0),
+                          eng::field("nodeCount", &RopeTester::nodeCount).min(0),
+                          eng::field("nodeWidth", &RopeTester::nodeWidth).min(0),
+                          eng::field("ropeWidth", &RopeTester::ropeWidth).min(0)};
     }
 
     // Finds the solver (or logs "RopeSolver not found!" and builds nothing),

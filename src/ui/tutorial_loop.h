@@ -23,8 +23,8 @@ public:
 
     static constexpr auto fields() {
         return std::tuple{eng::field("hand", &TutorialLoop::hand), eng::field("angle", &TutorialLoop::angle),
-                          eng::field("amount", &TutorialLoop::amount), eng::field("time", &TutorialLoop::time),
-                          eng::field("pause", &TutorialLoop::pause)};
+                          eng::field("amount", &TutorialLoop::amount).min(0), eng::field("time", &TutorialLoop::time).min(0),
+                          eng::field("pause", &TutorialLoop::pause).min(0)};
     }
 
     void Start() override { startCoroutine(Loop()); }

@@ -268,7 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"ScreenshotNotAPng", {"--headless", "--screenshot", "3:out.jpg"}, "--screenshot"},
                       BadArgs{"SceneOutsideTheScenes", {"--headless", "--scene", "../scenes/main"}, "--scene"},
                       BadArgs{"UnknownOption", {"--headless", "--bogus"}, "\"--bogus\""},
-                      BadArgs{"MissingScript", {"--headless", "--script", "/nonexistent/script.txt"}, "--script"}),
+                      BadArgs{"MissingScript", {"--headless", "--script", "/nonexistent/script.txt"}, "--script"},
+                      BadArgs{"AssetsWithoutAValue", {"--headless", "--assets"}, "--assets needs a value"},
+                      BadArgs{"MissingAssetsFolder", {"--headless", "--assets", "/nonexistent/assets"},
+                              "--assets: \"/nonexistent/assets\""},
+                      BadArgs{"AssetsFolderThatIsAFile", {"--headless", "--assets", GS_EXE},
+                              std::string("--assets: \"") + GS_EXE + "\""}),
     gstest::CaseName{});
 
 TEST(GhostsweepCli, BadScriptLineIsNamedByItsLineNumber) {
@@ -478,6 +483,24 @@ INSTANTIATE_TEST_SUITE_P(
                       // No X server listens on a display number this high.
                       NoDisplay{"NoServerThere", {"DISPLAY=:4729"}, "cannot connect to DISPLAY \":4729\"", false}),
     gstest::CaseName{});
+
+// An installed or copied build reads the assets/ folder beside it; the build
+// in the tree, which has none beside it, reads the source tree's.
+TEST(GhostsweepCli, AnAssetsFolderBesideTheProgramIsTheDefault) {
+    TempDir dir;
+    std::filesystem::copy_file(GS_EXE, dir.file("ghostsweep"));
+    std::filesystem::copy(GS_ASSETS_DIR, dir.file("assets"), std::filesystem::copy_options::recursive);
+    std::ofstream(dir.file("assets/scenes/only_in_the_copy.json")) << R"({"entities": [{"name": "Alone"}]})";
+    const std::vector<std::string> args = {"--headless", "--frames", "1", "--data-dir", dir.file("data"),
+                                           "--scene", "only_in_the_copy"};
+    const auto copied = gstest::runProgram(dir.file("ghostsweep"), args);
+    EXPECT_EQ(copied.code, 0) << copied.err;
+    const auto inTree = runGhostsweep(args);
+    EXPECT_EQ(inTree.code, 1);
+    EXPECT_NE(inTree.err.find(std::string("looked for ") + GS_ASSETS_DIR + "/scenes/only_in_the_copy.json"),
+              std::string::npos)
+        << inTree.err;
+}
 
 TEST(GhostsweepCli, MissingSceneStopsBeforeTheFirstFrame) {
     TempDir data;

@@ -43,12 +43,13 @@ struct ExeLimits {
     long long fileSizeBytes = -1;  // -1: no limit
 };
 
-inline ExeResult runGhostsweep(const std::vector<std::string>& args, const std::vector<std::string>& before,
-                               const ExeLimits& limits) {
+// Runs `exe` (the built game, or a copy of it) with `args`.
+inline ExeResult runProgram(const std::string& exe, const std::vector<std::string>& args,
+                            const std::vector<std::string>& before = {}, const ExeLimits& limits = {}) {
     TempDir io;
     std::string cmd;
     for (const auto& b : before) cmd += shellQuote(b) + " ";
-    cmd += shellQuote(GS_EXE);
+    cmd += shellQuote(exe);
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " > " + shellQuote(io.file("out")) + " 2> " + shellQuote(io.file("err"));
     int status = -1;
@@ -74,10 +75,10 @@ inline ExeResult runGhostsweep(const std::vector<std::string>& args, const std::
 }
 
 inline ExeResult runGhostsweep(const std::vector<std::string>& args, const std::vector<std::string>& before = {}) {
-    return runGhostsweep(args, before, ExeLimits{});
+    return runProgram(GS_EXE, args, before);
 }
 inline ExeResult runGhostsweep(const std::vector<std::string>& args, const ExeLimits& limits) {
-    return runGhostsweep(args, {}, limits);
+    return runProgram(GS_EXE, args, {}, limits);
 }
 
 }  // namespace gstest

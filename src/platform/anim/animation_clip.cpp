@@ -22,10 +22,6 @@ void AnimationClip::CheckData(LoadContext& ctx) {
         ctx.fieldPath.push_back("name");
         ctx.fail("a clip needs a name, which states use to play it");
     }
-    if (!(duration > 0)) {
-        ctx.fieldPath.push_back("duration");
-        ctx.fail("must be more than 0 seconds");
-    }
 }
 
 }  // namespace eng

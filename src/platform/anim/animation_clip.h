@@ -31,7 +31,7 @@ struct AnimationClip {
 
     static constexpr auto fields() {
         return std::tuple{field("name", &AnimationClip::name),
-                          field("duration", &AnimationClip::duration),
+                          field("duration", &AnimationClip::duration).above(0),
                           field("tracks", &AnimationClip::tracks)};
     }
 };

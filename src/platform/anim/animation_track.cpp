@@ -95,21 +95,16 @@ void AnimationTrack::CheckData(LoadContext& ctx) {
     const float len = glm::length(axis);
     if (!(len > 1e-6f)) failAt("axis", "an axis must not be zero");
     axis /= len;
-    if (frequency < 0) failAt("frequency", "must be 0 or more (cycles per second)");
     if (kind != TrackKind::Keys) {
         if (!keys.empty()) failAt("keys", "only a \"keys\" track has keys");
         return;
     }
     if (keys.empty()) failAt("keys", "a \"keys\" track needs at least one key");
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const float t = keys[i].time;
-        const bool inRange = t >= 0 && t <= 1;
-        const bool rising = i == 0 || t >= keys[i - 1].time;
-        if (!inRange || !rising) {
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i].time < keys[i - 1].time) {
             ctx.fieldPath.push_back("keys");
             ctx.fieldPath.push_back(std::string("[") + std::to_string(i) + "]");
-            failAt("time", inRange ? "keys must be in rising time order"
-                                   : "a key's time is normalized clip time, 0 to 1");
+            failAt("time", "keys must be in rising time order");
         }
     }
 }

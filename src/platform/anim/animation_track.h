@@ -63,7 +63,7 @@ struct Keyframe {
     Vec3 value{0, 0, 0};
 
     static constexpr auto fields() {
-        return std::tuple{field("time", &Keyframe::time), field("value", &Keyframe::value)};
+        return std::tuple{field("time", &Keyframe::time).range(0, 1), field("value", &Keyframe::value)};
     }
 };
 
@@ -89,14 +89,14 @@ struct AnimationTrack {
     // Which parts of the pose apply() changes.
     uint8_t channels() const;
 
-    // Keys in rising order inside 0..1 and only on keys tracks; a non-zero axis.
+    // Keys in rising order and only on keys tracks; a non-zero axis.
     void CheckData(LoadContext& ctx);
 
     static constexpr auto fields() {
         return std::tuple{field("kind", &AnimationTrack::kind),
                           field("target", &AnimationTrack::target),
                           field("amplitude", &AnimationTrack::amplitude),
-                          field("frequency", &AnimationTrack::frequency),
+                          field("frequency", &AnimationTrack::frequency).min(0),
                           field("phase", &AnimationTrack::phase),
                           field("axis", &AnimationTrack::axis),
                           field("degreesPerSecond", &AnimationTrack::degreesPerSecond),

@@ -66,7 +66,6 @@ float AnimatorController::stateDuration(int state) const {
 void AnimatorController::CheckData(LoadContext& ctx) {
     checkNames(ctx, "parameters", parameters, "parameter");
     checkNames(ctx, "clips", clips, "clip");
-    if (states.empty()) failAt(ctx, {"states"}, "a controller needs at least one state");
     checkNames(ctx, "states", states, "state");
 
     for (size_t i = 0; i < states.size(); ++i) {

@@ -120,8 +120,8 @@ struct AnimatorTransition {
         return std::tuple{field("from", &AnimatorTransition::from),
                           field("to", &AnimatorTransition::to),
                           field("conditions", &AnimatorTransition::conditions),
-                          field("exitTime", &AnimatorTransition::exitTime),
-                          field("duration", &AnimatorTransition::duration),
+                          field("exitTime", &AnimatorTransition::exitTime).min(0),
+                          field("duration", &AnimatorTransition::duration).min(0),
                           field("offset", &AnimatorTransition::offset),
                           field("canTransitionToSelf", &AnimatorTransition::canTransitionToSelf)};
     }
@@ -161,7 +161,7 @@ public:
     static constexpr auto fields() {
         return std::tuple{field("parameters", &AnimatorController::parameters),
                           field("clips", &AnimatorController::clips),
-                          field("states", &AnimatorController::states),
+                          field("states", &AnimatorController::states).nonEmpty(),
                           field("defaultState", &AnimatorController::defaultState),
                           field("transitions", &AnimatorController::transitions)};
     }

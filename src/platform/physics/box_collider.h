@@ -16,7 +16,7 @@ public:
     Vec3 size{1, 1, 1};
 
     static constexpr auto fields() {
-        return std::tuple{field("center", &BoxCollider::center), field("size", &BoxCollider::size),
+        return std::tuple{field("center", &BoxCollider::center), field("size", &BoxCollider::size).min(0),
                           field("isTrigger", &BoxCollider::isTrigger)};
     }
 };

@@ -20,8 +20,8 @@ public:
     int direction = 1;
 
     static constexpr auto fields() {
-        return std::tuple{field("center", &CapsuleCollider::center), field("radius", &CapsuleCollider::radius),
-                          field("height", &CapsuleCollider::height), field("direction", &CapsuleCollider::direction),
+        return std::tuple{field("center", &CapsuleCollider::center), field("radius", &CapsuleCollider::radius).min(0),
+                          field("height", &CapsuleCollider::height).min(0), field("direction", &CapsuleCollider::direction).range(0, 2),
                           field("isTrigger", &CapsuleCollider::isTrigger)};
     }
 };

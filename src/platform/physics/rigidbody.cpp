@@ -2,9 +2,17 @@
 
 #include "platform/physics/physics.h"
 #include "platform/scene/entity.h"
+#include "platform/scene/field_io_fwd.h"
 #include "platform/scene/world.h"
 
 namespace eng {
+
+void Rigidbody::CheckData(LoadContext& ctx) const {
+    if (!isKinematic && !(mass > 0)) {
+        ctx.fieldPath.push_back("mass");
+        ctx.fail("a body that is not kinematic needs a mass more than 0");
+    }
+}
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     if (isKinematic) return;

@@ -75,16 +75,20 @@ public:
     Vec3 angularVelocity{0, 0, 0};
 
     static constexpr auto fields() {
-        return std::tuple{field("mass", &Rigidbody::mass),
-                          field("drag", &Rigidbody::drag),
-                          field("angularDrag", &Rigidbody::angularDrag),
+        return std::tuple{field("mass", &Rigidbody::mass).min(0),
+                          field("drag", &Rigidbody::drag).min(0),
+                          field("angularDrag", &Rigidbody::angularDrag).min(0),
                           field("useGravity", &Rigidbody::useGravity),
                           field("isKinematic", &Rigidbody::isKinematic),
-                          field("friction", &Rigidbody::friction),
+                          field("friction", &Rigidbody::friction).min(0),
                           field("constraints", &Rigidbody::constraints),
                           field("velocity", &Rigidbody::velocity),
                           field("angularVelocity", &Rigidbody::angularVelocity)};
     }
+
+    // A dynamic body needs a mass above 0 (forces divide by it); a kinematic
+    // one ignores its mass.
+    void CheckData(LoadContext& ctx) const;
 
     // Continuous modes accumulate until the next step; the immediate ones
     // change `velocity` now. Ignored by kinematic bodies.

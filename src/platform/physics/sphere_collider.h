@@ -17,7 +17,7 @@ public:
     float radius = 0.5f;
 
     static constexpr auto fields() {
-        return std::tuple{field("center", &SphereCollider::center), field("radius", &SphereCollider::radius),
+        return std::tuple{field("center", &SphereCollider::center), field("radius", &SphereCollider::radius).min(0),
                           field("isTrigger", &SphereCollider::isTrigger)};
     }
 };

@@ -17,10 +17,9 @@ public:
     Vec2 size{1, 1};
 
     static constexpr auto fields() {
-        return std::tuple{field("offset", &BoxShape2D::offset), field("size", &BoxShape2D::size),
-                          field("layer", &BoxShape2D::layer)};
+        return std::tuple{field("offset", &BoxShape2D::offset), field("size", &BoxShape2D::size).min(0),
+                          field("layer", &BoxShape2D::layer).range(0, 31)};
     }
-    void CheckData(LoadContext& ctx);
 };
 
 }  // namespace eng

@@ -15,10 +15,9 @@ public:
     float radius = 0.5f;
 
     static constexpr auto fields() {
-        return std::tuple{field("offset", &CircleShape2D::offset), field("radius", &CircleShape2D::radius),
-                          field("layer", &CircleShape2D::layer)};
+        return std::tuple{field("offset", &CircleShape2D::offset), field("radius", &CircleShape2D::radius).min(0),
+                          field("layer", &CircleShape2D::layer).range(0, 31)};
     }
-    void CheckData(LoadContext& ctx);
 };
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include <glm/ext/matrix_transform.hpp>
 
 #include "platform/base/screen.h"
+#include "platform/scene/field_io_fwd.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/handle.h"
 
@@ -21,6 +22,17 @@ std::vector<Ref<Camera>>& cameras() {
     return list;
 }
 }  // namespace
+
+void Camera::CheckData(LoadContext& ctx) const {
+    if (!orthographic && !(nearClipPlane > 0)) {
+        ctx.fieldPath.push_back("nearClipPlane");
+        ctx.fail("a perspective camera's near plane must be more than 0");
+    }
+    if (!(farClipPlane > nearClipPlane)) {
+        ctx.fieldPath.push_back("farClipPlane");
+        ctx.fail("the far plane must be beyond the near plane");
+    }
+}
 
 void Camera::Awake() { cameras().push_back(Ref<Camera>(this)); }
 

@@ -27,12 +27,16 @@ public:
     float orthographicSize = 5;  // half the view's height in world units (orthographic)
 
     static constexpr auto fields() {
-        return std::tuple{field("fieldOfView", &Camera::fieldOfView), field("nearClipPlane", &Camera::nearClipPlane),
+        return std::tuple{field("fieldOfView", &Camera::fieldOfView).above(0).below(180), field("nearClipPlane", &Camera::nearClipPlane),
                           field("farClipPlane", &Camera::farClipPlane),
                           field("backgroundColor", &Camera::backgroundColor),
                           field("orthographic", &Camera::orthographic),
-                          field("orthographicSize", &Camera::orthographicSize)};
+                          field("orthographicSize", &Camera::orthographicSize).above(0)};
     }
+
+    // The clip planes across fields: far beyond near, and near in front of a
+    // perspective camera (an orthographic one may start at or behind itself).
+    void CheckData(LoadContext& ctx) const;
 
     void Awake() override;
     void OnDestroy() override;

@@ -21,7 +21,7 @@ public:
     Color ambientColor{0.4f, 0.4f, 0.4f, 1};
 
     static constexpr auto fields() {
-        return std::tuple{field("color", &Light::color), field("intensity", &Light::intensity),
+        return std::tuple{field("color", &Light::color), field("intensity", &Light::intensity).min(0),
                           field("ambientColor", &Light::ambientColor)};
     }
 

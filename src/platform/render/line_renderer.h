@@ -23,7 +23,7 @@ public:
     bool useWorldSpace = true;
 
     static constexpr auto fields() {
-        return std::tuple{field("positions", &LineRenderer::positions), field("width", &LineRenderer::width),
+        return std::tuple{field("positions", &LineRenderer::positions), field("width", &LineRenderer::width).min(0),
                           field("color", &LineRenderer::color), field("useWorldSpace", &LineRenderer::useWorldSpace)};
     }
 

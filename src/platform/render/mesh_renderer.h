@@ -35,7 +35,7 @@ struct PropertyOverride {
     Color baseColor{1, 1, 1, 1};
 
     static constexpr auto fields() {
-        return std::tuple{field("materialIndex", &PropertyOverride::materialIndex),
+        return std::tuple{field("materialIndex", &PropertyOverride::materialIndex).min(-1),
                           field("_BaseColor", &PropertyOverride::baseColor)};
     }
 };

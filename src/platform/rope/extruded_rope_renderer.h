@@ -44,7 +44,7 @@ public:
 
     static constexpr auto fields() {
         return std::tuple{field("section", &ExtrudedRopeRenderer::section),
-                          field("thicknessScale", &ExtrudedRopeRenderer::thicknessScale),
+                          field("thicknessScale", &ExtrudedRopeRenderer::thicknessScale).min(0),
                           field("uvScale", &ExtrudedRopeRenderer::uvScale),
                           field("normalizeV", &ExtrudedRopeRenderer::normalizeV),
                           field("uvAnchor", &ExtrudedRopeRenderer::uvAnchor)};

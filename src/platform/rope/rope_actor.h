@@ -42,9 +42,9 @@ public:
     float stretchCompliance = 0.0f;  // XPBD compliance of the structural elements
 
     static constexpr auto fields() {
-        return std::tuple{field("solver", &RopeActor::solver), field("maxBending", &RopeActor::maxBending),
-                          field("bendCompliance", &RopeActor::bendCompliance),
-                          field("stretchCompliance", &RopeActor::stretchCompliance)};
+        return std::tuple{field("solver", &RopeActor::solver), field("maxBending", &RopeActor::maxBending).min(0),
+                          field("bendCompliance", &RopeActor::bendCompliance).min(0),
+                          field("stretchCompliance", &RopeActor::stretchCompliance).min(0)};
     }
 
     // Loads a generated blueprint (replacing what was loaded). A blueprint

@@ -32,7 +32,7 @@ public:
     bool direction = true;
 
     static constexpr auto fields() {
-        return std::tuple{field("cursorMu", &RopeCursor::cursorMu), field("sourceMu", &RopeCursor::sourceMu),
+        return std::tuple{field("cursorMu", &RopeCursor::cursorMu).range(0, 1), field("sourceMu", &RopeCursor::sourceMu).range(0, 1),
                           field("direction", &RopeCursor::direction)};
     }
 

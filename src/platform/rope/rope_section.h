@@ -21,7 +21,7 @@ struct RopeSection {
     std::vector<Vec2> vertices;
 
     static constexpr auto fields() {
-        return std::tuple{field("segments", &RopeSection::segments), field("vertices", &RopeSection::vertices)};
+        return std::tuple{field("segments", &RopeSection::segments).min(3), field("vertices", &RopeSection::vertices)};
     }
     void OnAfterDeserialize();
 

@@ -49,9 +49,9 @@ public:
     float friction = 0.3f; // share of sliding removed by a collider contact, 0..1
 
     static constexpr auto fields() {
-        return std::tuple{field("gravity", &RopeSolver::gravity), field("substeps", &RopeSolver::substeps),
-                          field("iterations", &RopeSolver::iterations), field("damping", &RopeSolver::damping),
-                          field("friction", &RopeSolver::friction)};
+        return std::tuple{field("gravity", &RopeSolver::gravity), field("substeps", &RopeSolver::substeps).min(1),
+                          field("iterations", &RopeSolver::iterations).min(1), field("damping", &RopeSolver::damping).min(0),
+                          field("friction", &RopeSolver::friction).range(0, 1)};
     }
 
     // Particle arrays, by solver index.

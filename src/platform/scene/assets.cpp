@@ -1,6 +1,15 @@
 #include "platform/scene/assets.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <string_view>
+#include <vector>
 #include <sstream>
 
 #include "platform/scene/data_error.h"
@@ -46,13 +55,69 @@ bool nestingWithin(const std::string& text, int maxDepth) {
     }
     return true;
 }
+
+// The parser refuses a number too large for a double ("number overflow")
+// without a word of where it stands. Such numbers are written back as strings
+// that start with this mark and the text is parsed again; each marked string
+// then becomes a binary value holding the number as written, which no field
+// reader accepts, so the field it was written for reports it by name
+// (detail::wrongType). Good files never take this path.
+constexpr std::string_view kOverflowMark = "\x01number-overflow:";
+
+std::string markOverflowingNumbers(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 64);
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (inString || !(c == '-' || (c >= '0' && c <= '9'))) {
+            if (inString) {
+                if (escaped) escaped = false;
+                else if (c == '\\') escaped = true;
+                else if (c == '"') inString = false;
+            } else if (c == '"') {
+                inString = true;
+            }
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && text[end] != '\0' && std::strchr("0123456789+-.eE", text[end]) != nullptr) ++end;
+        const std::string number = text.substr(i, end - i);
+        if (std::isinf(std::strtod(number.c_str(), nullptr)))
+            out += "\"\\u0001number-overflow:" + number + "\"";
+        else
+            out += number;
+        i = end;
+    }
+    return out;
+}
+
+void unmarkOverflowingNumbers(json& j) {
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if (s.compare(0, kOverflowMark.size(), kOverflowMark) == 0)
+            j = json::binary(
+                std::vector<std::uint8_t>(s.begin() + static_cast<std::ptrdiff_t>(kOverflowMark.size()), s.end()));
+    } else if (j.is_structured()) {
+        for (json& e : j) unmarkOverflowingNumbers(e);
+    }
+}
 }  // namespace
 
 json parseDataText(const std::string& file, const std::string& text) {
     if (!nestingWithin(text, kMaxJsonDepth))
         throw DataError(file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     try {
-        return json::parse(text);
+        try {
+            return json::parse(text);
+        } catch (const json::out_of_range& e) {
+            if (e.id != 406) throw;
+            json j = json::parse(markOverflowingNumbers(text));
+            unmarkOverflowingNumbers(j);
+            return j;
+        }
     } catch (const json::exception& e) {  // parse errors, and numbers out of range
         throw DataError(file + ": not valid JSON: " + e.what());
     }
@@ -62,6 +127,10 @@ json AssetStore::readJson(const std::string& relativePath) const {
     const std::string full = root_.empty() ? relativePath : root_ + "/" + relativePath;
     std::ifstream in(full, std::ios::binary);
     if (!in) throw DataError(relativePath + ": file not found (looked for " + full + ")");
+    // A folder opens like a file and then reads as no text at all.
+    struct stat st {};
+    if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw DataError(relativePath + ": is a folder, not a file (" + full + ")");
     std::stringstream buf;
     buf << in.rdbuf();
     return parseDataText(relativePath, buf.str());
@@ -154,6 +223,19 @@ const AssetType* TypeRegistry::findAsset(std::string_view name) const {
     for (const auto& a : assets_)
         if (a->name == name) return a.get();
     return nullptr;
+}
+
+std::vector<const ComponentType*> TypeRegistry::componentTypes() const {
+    std::vector<const ComponentType*> all;
+    for (const auto& [name, type] : components_) all.push_back(type);
+    std::sort(all.begin(), all.end(), [](const ComponentType* a, const ComponentType* b) { return a->name < b->name; });
+    return all;
+}
+
+std::vector<const AssetType*> TypeRegistry::assetTypes() const {
+    std::vector<const AssetType*> all;
+    for (const auto& a : assets_) all.push_back(a.get());
+    return all;
 }
 
 const AssetType* TypeRegistry::findAsset(std::type_index type) const {

@@ -16,6 +16,8 @@
 
 namespace eng {
 
+struct FieldDoc;  // field_io.h
+
 struct Invocable {
     std::string name;
     std::type_index argType;
@@ -29,6 +31,8 @@ struct ComponentType {
     std::unique_ptr<Component> (*create)() = nullptr;
     void (*read)(Component&, const json&, LoadContext&) = nullptr;
     json (*write)(const Component&, const DumpContext&) = nullptr;
+    // Its designer fields with their rules (none without fields()).
+    std::vector<FieldDoc> (*describe)() = nullptr;
     std::vector<Invocable> invocables;
 
     // Adds an operation callable by name: .invocable<&VirtualJoystick::OnDrag>("OnDrag").

@@ -19,6 +19,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -37,7 +38,11 @@ namespace eng {
 
 namespace detail {
 const char* jsonTypeName(const json& j);
+// Also the one report of a number too large for the parser (see parseDataText).
 [[noreturn]] void wrongType(const json& in, const char* expected, LoadContext& ctx);
+// A JSON number as a 32-bit float; ctx.fail, naming the value, for one beyond
+// a float's range, which would otherwise turn into an infinity.
+float checkedFloat(const json& in, LoadContext& ctx);
 }  // namespace detail
 
 // ---- scalars ----------------------------------------------------------------
@@ -87,7 +92,10 @@ template <class T>
 struct FieldIO<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void read(const json& in, T& out, LoadContext& ctx) {
         if (!in.is_number()) detail::wrongType(in, "a number", ctx);
-        out = in.get<T>();
+        if constexpr (std::is_same_v<T, float>)
+            out = detail::checkedFloat(in, ctx);
+        else
+            out = in.get<T>();
     }
     static json write(const T& v, const DumpContext&) {
         // JSON has no NaN or infinity; null says "not a number" plainly.
@@ -113,8 +121,9 @@ std::array<float, N> readFloats(const json& in, LoadContext& ctx, const char* ex
     if (!in.is_array() || in.size() != N) wrongType(in, expected, ctx);
     std::array<float, N> a{};
     for (size_t i = 0; i < N; ++i) {
+        if (in[i].is_binary()) wrongType(in[i], expected, ctx);
         if (!in[i].is_number()) wrongType(in, expected, ctx);
-        a[i] = in[i].get<float>();
+        a[i] = checkedFloat(in[i], ctx);
     }
     return a;
 }
@@ -295,30 +304,134 @@ struct FieldIO<AssetRef<T>> {
     }
 };
 
+// ---- field rules -----------------------------------------------------------------
+
+// How docs/DATA.md and the errors word a rule: its parts ("0 or more", "0..1",
+// "more than 0 and less than 180", "0 or more, or -1", "at least one",
+// "min <= max"), joined by ", "; "" for none.
+std::string ruleText(const FieldRule& rule);
+std::vector<std::string> ruleParts(const FieldRule& rule);
+
+namespace detail {
+
+template <class T>
+inline constexpr bool kAlwaysFalse = false;
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
+    using element = T;
+};
+template <class T>
+concept Number = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+// A range record: both ends are fields of it.
+template <class T>
+concept RangeRecord = requires(const T& r) {
+    r.min;
+    r.max;
+};
+
+// Calls f(number) for every number of a value that a bound applies to.
+template <class T, class F>
+void forEachNumber(const T& v, F&& f) {
+    if constexpr (Number<T>) {
+        f(static_cast<double>(v));
+    } else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4>) {
+        for (int i = 0; i < T::length(); ++i) f(static_cast<double>(v[i]));
+    } else if constexpr (std::is_same_v<T, Color>) {
+        for (float c : {v.r, v.g, v.b, v.a}) f(static_cast<double>(c));
+    } else if constexpr (IsVector<T>::value) {
+        for (const auto& e : v) forEachNumber(e, f);
+    } else if constexpr (RangeRecord<T>) {
+        forEachNumber(v.min, f);
+        forEachNumber(v.max, f);
+    } else {
+        static_assert(kAlwaysFalse<T>, "a bound needs a value made of numbers");
+    }
+}
+
+bool withinRule(const FieldRule& rule, double v);
+[[noreturn]] void failRule(const FieldRule& rule, double found, bool oneNumber, LoadContext& ctx);
+[[noreturn]] void failOrder(const std::string& low, const std::string& high, LoadContext& ctx);
+std::string numberText(double v);
+
+template <class T>
+void checkRule(const FieldRule& rule, const T& v, LoadContext& ctx) {
+    if (rule.bounded())
+        forEachNumber(v, [&](double n) {
+            if (!withinRule(rule, n)) failRule(rule, n, Number<T>, ctx);
+        });
+    if constexpr (RangeRecord<T>) {
+        if (!rule.ordered) return;
+        using End = std::remove_cvref_t<decltype(v.min)>;
+        if constexpr (Number<End>) {
+            if (v.min > v.max) failOrder(numberText(double(v.min)), numberText(double(v.max)), ctx);
+        } else {
+            for (int i = 0; i < End::length(); ++i)
+                if (v.min[i] > v.max[i]) failOrder(numberText(double(v.min[i])), numberText(double(v.max[i])), ctx);
+        }
+    }
+}
+
+// The field of T at index I, read from `value` when it is named `key`.
+template <HasFields T, size_t I>
+bool readFieldAt(const std::string& key, const json& value, T& out, LoadContext& ctx) {
+    constexpr auto f = std::get<I>(T::fields());
+    if (key != f.name) return false;
+    using FieldT = std::remove_cvref_t<decltype(f)>;
+    using V = typename FieldT::value_type;
+    static_assert(!f.rule.ordered || RangeRecord<V>, "ordered() is for a range with min and max");
+    static_assert(!f.rule.nonEmpty || requires(const V& v) { v.empty(); }, "nonEmpty() is for a list");
+    ctx.fieldPath.push_back(f.name);
+    // State fields are never read, so their types need no reader.
+    if constexpr (FieldT::kind == FieldKind::State) {
+        ctx.fail("is run-time state, not a setting: remove it from the data");
+    } else {
+        FieldIO<V>::read(value, out.*(f.member), ctx);
+        if constexpr (f.rule.bounded() || f.rule.ordered) checkRule(f.rule, out.*(f.member), ctx);
+    }
+    ctx.fieldPath.pop_back();
+    return true;
+}
+
+template <HasFields T, size_t... I>
+bool readNamedField(const std::string& key, const json& value, T& out, LoadContext& ctx, std::index_sequence<I...>) {
+    return (readFieldAt<T, I>(key, value, out, ctx) || ...);
+}
+
+// A list that must not be empty is checked on the record as read: leaving it
+// out leaves it empty.
+template <HasFields T, size_t I>
+void checkNonEmptyAt(const T& out, LoadContext& ctx) {
+    constexpr auto f = std::get<I>(T::fields());
+    if constexpr (f.rule.nonEmpty) {
+        if ((out.*(f.member)).empty()) {
+            ctx.fieldPath.push_back(f.name);
+            ctx.fail("needs at least one entry");
+        }
+    }
+}
+
+template <HasFields T, size_t... I>
+void checkNonEmpty(const T& out, LoadContext& ctx, std::index_sequence<I...>) {
+    (checkNonEmptyAt<T, I>(out, ctx), ...);
+}
+
+}  // namespace detail
+
 // ---- record field walking -----------------------------------------------------
 
 template <HasFields T>
 void readFields(const json& in, T& out, LoadContext& ctx) {
     if (!in.is_object()) detail::wrongType(in, "an object of fields", ctx);
+    constexpr auto indices = std::make_index_sequence<std::tuple_size_v<decltype(T::fields())>>{};
     for (auto it = in.begin(); it != in.end(); ++it) {
-        bool known = false;
-        forEachField<T>([&](auto f) {
-            if (known || it.key() != f.name) return;
-            known = true;
-            using V = typename decltype(f)::value_type;
-            ctx.fieldPath.push_back(f.name);
-            // State fields are never read, so their types need no reader.
-            if constexpr (decltype(f)::kind == FieldKind::State)
-                ctx.fail("is run-time state, not a setting: remove it from the data");
-            else
-                FieldIO<V>::read(it.value(), out.*(f.member), ctx);
-            ctx.fieldPath.pop_back();
-        });
-        if (!known) {
+        if (!detail::readNamedField(it.key(), it.value(), out, ctx, indices)) {
             ctx.fieldPath.push_back(it.key());
             ctx.fail("unknown field");
         }
     }
+    detail::checkNonEmpty(out, ctx, indices);
     // Records and components that rebuild derived state from their stored fields
     // do it here, in every read (a run-time copy of a template runs no OnValidate).
     if constexpr (requires(T& t) { t.OnAfterDeserialize(); }) out.OnAfterDeserialize();
@@ -334,6 +447,36 @@ json writeFields(const T& value, const DumpContext& ctx) {
         o[f.name] = FieldIO<V>::write(value.*(f.member), ctx);
     });
     return o;
+}
+
+// ---- field descriptions -------------------------------------------------------
+
+// One field of a type, for tools and for the test that holds docs/DATA.md to
+// the tables: `path` is the field's name after the names of the records it sits
+// in ("playerData.moveSpeed", "suckRadiusUpgrades[].cost"); `rule` is ruleParts.
+struct FieldDoc {
+    std::string path;
+    bool state = false;
+    std::vector<std::string> rule;
+};
+
+// Appends T's fields and, under each setting that is a record or a list of
+// records, that record's fields.
+template <HasFields T>
+void describeFields(std::vector<FieldDoc>& out, const std::string& prefix = {}) {
+    forEachField<T>([&](auto f) {
+        using FieldT = decltype(f);
+        using V = typename FieldT::value_type;
+        out.push_back(FieldDoc{prefix + f.name, FieldT::kind == FieldKind::State, ruleParts(f.rule)});
+        if constexpr (FieldT::kind == FieldKind::Setting) {
+            if constexpr (HasFields<V>) {
+                describeFields<V>(out, prefix + f.name + ".");
+            } else if constexpr (detail::IsVector<V>::value) {
+                using E = typename detail::IsVector<V>::element;
+                if constexpr (HasFields<E>) describeFields<E>(out, prefix + f.name + "[].");
+            }
+        }
+    });
 }
 
 }  // namespace eng

@@ -23,6 +23,7 @@ struct AssetType {
     std::string name;
     std::type_index type = typeid(void);
     std::shared_ptr<void> (*load)(const json& fields, LoadContext&) = nullptr;
+    std::vector<FieldDoc> (*describe)() = nullptr;
 };
 
 class TypeRegistry {
@@ -37,6 +38,9 @@ public:
     const ComponentType* findComponent(std::string_view name) const;
     const AssetType* findAsset(std::string_view name) const;
     const AssetType* findAsset(std::type_index type) const;
+    // Every registered type: components by name, assets in registration order.
+    std::vector<const ComponentType*> componentTypes() const;
+    std::vector<const AssetType*> assetTypes() const;
 
     // The entry for T, registered or not (an unregistered type has an empty name
     // and no designer fields).
@@ -73,6 +77,11 @@ ComponentType& TypeRegistry::entryFor() {
             e.write = [](const Component& c, const DumpContext& ctx) {
                 return writeFields(static_cast<const T&>(c), ctx);
             };
+            e.describe = [] {
+                std::vector<FieldDoc> docs;
+                describeFields<T>(docs);
+                return docs;
+            };
         }
     }
     return e;
@@ -101,6 +110,12 @@ void TypeRegistry::addAsset(std::string name) {
         if constexpr (HasFields<T>) readFields(in, *asset, ctx);
         return asset;
     };
+    if constexpr (HasFields<T>)
+        a->describe = [] {
+            std::vector<FieldDoc> docs;
+            describeFields<T>(docs);
+            return docs;
+        };
     assets_.push_back(std::move(a));
 }
 

@@ -38,8 +38,8 @@ class Canvas final : public Component {
 public:
     static constexpr auto fields() {
         return std::tuple{field("sortingOrder", &Canvas::sortingOrder), field("overrideSorting", &Canvas::overrideSorting),
-                          field("referenceResolution", &Canvas::referenceResolution),
-                          field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)};
+                          field("referenceResolution", &Canvas::referenceResolution).above(0),
+                          field("matchWidthOrHeight", &Canvas::matchWidthOrHeight).range(0, 1)};
     }
 
     int sortingOrder = 0;

@@ -21,10 +21,6 @@ void Image::CheckData(LoadContext& ctx) {
         ctx.fail("fillOrigin " + std::to_string(fillOrigin) + " is out of range for this fillMethod (0.." +
                  std::to_string(origins - 1) + ")");
     }
-    if (!(ringThickness >= 0 && ringThickness <= 1)) {
-        ctx.fieldPath.push_back("ringThickness");
-        ctx.fail("ringThickness is a fraction of the radius: give a number from 0 to 1");
-    }
 }
 
 namespace {

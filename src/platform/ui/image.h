@@ -37,11 +37,11 @@ public:
     static constexpr auto fields() {
         return std::tuple_cat(Graphic::fields(),
                               std::tuple{field("shape", &Image::shape),
-                                         field("cornerRadius", &Image::cornerRadius),
-                                         field("ringThickness", &Image::ringThickness),
+                                         field("cornerRadius", &Image::cornerRadius).min(0),
+                                         field("ringThickness", &Image::ringThickness).range(0, 1),
                                          field("type", &Image::imageType),
                                          field("fillMethod", &Image::fillMethod),
-                                         field("fillOrigin", &Image::fillOrigin),
+                                         field("fillOrigin", &Image::fillOrigin).range(0, 3),
                                          field("fillClockwise", &Image::fillClockwise),
                                          field("fillAmount", &Image::fillAmount_)});
     }

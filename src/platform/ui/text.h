@@ -51,12 +51,12 @@ class Text : public Graphic {
 public:
     static constexpr auto fields() {
         return std::tuple{field("text", &Text::text),
-                          field("fontSize", &Text::fontSize),
+                          field("fontSize", &Text::fontSize).above(0),
                           colorField(),
                           field("alignment", &Text::alignment),
                           field("richText", &Text::richText),
                           field("horizontalOverflow", &Text::horizontalOverflow),
-                          field("lineSpacing", &Text::lineSpacing),
+                          field("lineSpacing", &Text::lineSpacing).min(0),
                           raycastTargetField()};
     }
 

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "common/case_name.h"
 #include "platform/physics/physics_test_world.h"
+#include "platform/scene/data_error.h"
+#include "platform/scene/scene_loader.h"
 
 namespace gstest {
 namespace {
@@ -212,6 +216,24 @@ TEST_F(Rigidbody, MovingTheEntityTeleportsADynamicBody) {
     rb.MovePosition(Vec3(-3, 0, 0));
     step();
     EXPECT_NEAR(e.position().x, -3 + kPhysicsStep, 1e-5f);
+}
+
+// Forces divide by the mass of a dynamic body; a kinematic one never reads it.
+TEST(RigidbodyData, AMassOfZeroIsRefusedOnlyOnADynamicBody) {
+    auto load = [](const std::string& fields) -> std::string {
+        try {
+            eng::validateSceneText("scenes/body.json",
+                                   R"({"entities": [{"name": "Box", "components": [{"type": "Rigidbody", "fields": )" +
+                                       fields + "}]}]}");
+        } catch (const eng::DataError& e) {
+            return e.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(load(R"({"mass": 0})"), "scenes/body.json: entity \"Box\": component Rigidbody: field \"mass\": "
+                                      "a body that is not kinematic needs a mass more than 0");
+    EXPECT_EQ(load(R"({"mass": 0, "isKinematic": true})"), "");
+    EXPECT_EQ(load(R"({"mass": 0.001})"), "");
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "common/case_name.h"
 #include "platform/base/screen.h"
+#include "platform/scene/data_error.h"
 #include "platform/scene/entity.h"
+#include "platform/scene/scene_loader.h"
 #include "platform/scene/world.h"
 
 namespace {
@@ -155,5 +158,45 @@ TEST_F(CameraTest, CamerasOfAWorldThatIsGoneAreNotFound) {
     world.makeCurrent();
     EXPECT_EQ(Camera::main(), nullptr);
 }
+
+// The clip planes as data may give them: far beyond near always, near in front
+// of a perspective camera, anywhere for an orthographic one.
+struct ClipCase {
+    const char* name;
+    const char* fields;
+    const char* badField;  // nullptr when the camera loads
+};
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
+
+class CameraClipPlanes : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(CameraClipPlanes, FromData) {
+    const ClipCase& c = GetParam();
+    const std::string scene = std::string(R"({"entities": [{"name": "Cam", "components": [{"type": "Camera", "fields": )") +
+                              c.fields + "}]}]}";
+    std::string error;
+    try {
+        eng::validateSceneText("scenes/cam.json", scene);
+    } catch (const eng::DataError& e) {
+        error = e.what();
+    }
+    if (!c.badField) {
+        EXPECT_EQ(error, "");
+        return;
+    }
+    EXPECT_NE(error.find(std::string("entity \"Cam\": component Camera: field \"") + c.badField + "\""),
+              std::string::npos)
+        << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CameraClipPlanes,
+    ::testing::Values(ClipCase{"PerspectiveNearAtTheEye", R"({"nearClipPlane": 0})", "nearClipPlane"},
+                      ClipCase{"FarAtNear", R"({"nearClipPlane": 2, "farClipPlane": 2})", "farClipPlane"},
+                      ClipCase{"FarBeforeNear", R"({"nearClipPlane": 5, "farClipPlane": 1})", "farClipPlane"},
+                      ClipCase{"OrthographicNearAtTheEye", R"({"orthographic": true, "nearClipPlane": 0})", nullptr},
+                      ClipCase{"OrthographicNearBehind",
+                               R"({"orthographic": true, "nearClipPlane": -5, "farClipPlane": 10})", nullptr}),
+    gstest::CaseName{});
 
 }  // namespace

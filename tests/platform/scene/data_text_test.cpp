@@ -9,6 +9,7 @@
 #include "common/case_name.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/data_error.h"
+#include "platform/scene/scene_loader.h"
 
 namespace {
 
@@ -34,9 +35,19 @@ TEST_P(DataTextBad, IsADataErrorNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataTextBad,
                          ::testing::Values(BadText{"Broken", "{\"entities\": [", "not valid JSON"},
-                                           BadText{"NumberOverflow", "1111111111E111111", "not valid JSON"},
                                            BadText{"TooDeep", std::string(5000, '['), "nested deeper"}),
                          gstest::CaseName{});
+
+// The parser itself refuses a number too large for a double; the text is kept
+// so that the reader of the value reports it, here the scene itself.
+TEST(DataText, ANumberPastADoubleIsReportedByWhatReadsIt) {
+    try {
+        eng::validateSceneText("scenes/x.json", "1111111111E111111");
+        FAIL() << "accepted";
+    } catch (const eng::DataError& e) {
+        EXPECT_STREQ(e.what(), "scenes/x.json: the number 1111111111E111111 is too large");
+    }
+}
 
 TEST(DataText, DeepButReasonableNestingAndBracketsInStringsParse) {
     EXPECT_NO_THROW(eng::parseDataText("a.json", std::string(100, '[') + std::string(100, ']')));

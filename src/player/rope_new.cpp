@@ -86,7 +86,9 @@ eng::Task RopeNew::AttachHook() {
     }
     r->GetPinConstraints().Clear();
     const eng::Vec3 h = entity().inverseTransformPoint(hook->position());
-    const eng::RopeCollisionFilter filter = eng::RopeCollisionFilter::Make(eng::RopeCollisionFilter::kEverything, 0);
+    // Category 0; the mask leaves out whatever the designer keeps the rope
+    // clear of (the character's own body, see rope_new.h).
+    const eng::RopeCollisionFilter filter = eng::RopeCollisionFilter::Make(collisionMask.value, 0);
     const eng::Vec3 zero(0);
     blueprint->path.Clear();
     blueprint->path.AddControlPoint(zero, zero, zero, eng::Vec3(0, 1, 0), 0.1f, 0.1f, 1, filter, eng::Color{1, 1, 1, 1},

@@ -20,6 +20,7 @@
 
 #include "platform/base/math.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/layer_mask.h"
 #include "platform/render/material.h"
 #include "platform/rope/extruded_rope_renderer.h"
 #include "platform/rope/rope_actor.h"
@@ -48,6 +49,10 @@ public:
     float hookExtendRetractSpeed = 2;
     float hookShootSpeed = 30;
     int particlePoolSize = 100;
+    // Layers the rope's particles collide with. The character's own collider
+    // belongs off this mask: a rope tied to the body that also collides with
+    // it catches on the body as the character turns and winds round it.
+    eng::LayerMask collisionMask = eng::LayerMask::All();
 
     // Made at creation.
     eng::Ref<eng::RopeActor> rope;
@@ -64,7 +69,8 @@ public:
                           eng::field("hookResolution", &RopeNew::hookResolution),
                           eng::field("hookExtendRetractSpeed", &RopeNew::hookExtendRetractSpeed).min(0),
                           eng::field("hookShootSpeed", &RopeNew::hookShootSpeed).above(0),
-                          eng::field("particlePoolSize", &RopeNew::particlePoolSize).above(0)};
+                          eng::field("particlePoolSize", &RopeNew::particlePoolSize).above(0),
+                          eng::field("collisionMask", &RopeNew::collisionMask)};
     }
 
     void Awake() override;

@@ -60,7 +60,7 @@ struct MoveCase {
     const char* name;
     float stick;
     bool moves;
-    float speed;  // expected |velocity| with the default tuning
+    float factor;  // the speed factor f the stick's length gives
 };
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
@@ -81,20 +81,22 @@ TEST_P(MovementStep, SetsVelocityFromTheStickWithTheSpeedJumpAtPointTwo) {
         EXPECT_FLOAT_EQ(yaw, 0);
         return;
     }
-    EXPECT_NEAR(v.x, c.speed, 1e-7f + 1e-5f * c.speed);
+    // s = f x moveSpeed x 20 x fixed dt; velocity = m x s.
+    const float speed = c.stick * c.factor * (pc->data.moveSpeed * 20) * 0.02f;
+    EXPECT_NEAR(v.x, speed, 1e-7f + 1e-5f * speed);
     EXPECT_FLOAT_EQ(v.y, 0) << "a pushed stick zeroes the vertical velocity";
     EXPECT_FLOAT_EQ(v.z, 0);
     // One step turns by fixed dt x rotateSpeed = 0.1 of the 90 degrees toward +x.
     EXPECT_NEAR(yaw, 9, 1e-3f);
 }
 
-// s = f x moveSpeed x 20 x 0.02 = 2f; velocity = m x s.
+// f = 2 x length below a length of 0.2, else 1.
 INSTANTIATE_TEST_SUITE_P(Defaults, MovementStep,
                          ::testing::Values(MoveCase{"InsideTheDeadZone", 0.001f, false, 0},
-                                           MoveCase{"JustPastTheDeadZone", 0.0011f, true, 0.0011f * 2 * 0.0022f},
-                                           MoveCase{"JustBelowTheJump", 0.19f, true, 0.19f * 2 * 0.38f},
-                                           MoveCase{"AtTheJump", 0.2f, true, 0.2f * 2},
-                                           MoveCase{"FullStick", 1.0f, true, 2.0f}),
+                                           MoveCase{"JustPastTheDeadZone", 0.0011f, true, 0.0022f},
+                                           MoveCase{"JustBelowTheJump", 0.19f, true, 0.38f},
+                                           MoveCase{"AtTheJump", 0.2f, true, 1},
+                                           MoveCase{"FullStick", 1.0f, true, 1}),
                          gstest::CaseName{});
 
 TEST_F(PlayerControllerTest, DisabledControllerNeitherMovesNorTurns) {

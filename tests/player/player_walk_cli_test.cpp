@@ -89,7 +89,7 @@ TEST(PlayerWalk, DragRightWalksToPlusXUntilTheRopeHoldsAndReleaseStops) {
     EXPECT_EQ(r.err.find("Evento: level started 0"), r.err.rfind("Evento: level started 0"));
     EXPECT_NE(r.err.find("Evento: level started 0"), std::string::npos);
 
-    // Walking freely: 2 u/s toward +x (the character slides on low friction), facing +x.
+    // Walking freely: 2 u/s toward +x, facing +x.
     EXPECT_TRUE(controller(40)["controllerEnabled"].get<bool>());
     const double speed = (player(100)["position"][0].get<double>() - player(70)["position"][0].get<double>()) / 0.5;
     EXPECT_NEAR(speed, 2.0, 0.02);

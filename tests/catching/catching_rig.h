@@ -44,7 +44,7 @@ public:
     // Read inside OnCapsuleDestroyed: does the capsule still exist, where, which rarity.
     std::vector<bool> capsuleAliveAtEvent;
     std::vector<eng::Vec3> capsuleAt;
-    std::vector<const gs::RarityData*> capsuleRarity;
+    std::vector<eng::Color> capsuleColor;
 
     void Awake() override {
         gs::GameEvents::OnBackpackChange.add<&CatchEvents::OnBackpackChange>(this);
@@ -69,7 +69,7 @@ public:
         gs::GhostCapsule* capsule = c.get();
         capsuleAliveAtEvent.push_back(capsule != nullptr && !capsule->entity().destroyed());
         capsuleAt.push_back(capsule ? capsule->entity().position() : eng::Vec3(NAN));
-        capsuleRarity.push_back(capsule ? capsule->data.get() : nullptr);
+        capsuleColor.push_back(capsule && capsule->data ? capsule->data->color : eng::Color{0, 0, 0, 0});
     }
 };
 

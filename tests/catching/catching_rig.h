@@ -47,6 +47,10 @@ public:
     std::vector<eng::Color> capsuleColor;
 
     void Awake() override {
+        // Room for what a test records, so that recording allocates nothing in measured frames.
+        backpack.reserve(64);
+        caughtAt.reserve(64), dropAt.reserve(64), capsuleGoneAt.reserve(64), dropped.reserve(64);
+        capsuleAliveAtEvent.reserve(64), capsuleAt.reserve(64), capsuleColor.reserve(64);
         gs::GameEvents::OnBackpackChange.add<&CatchEvents::OnBackpackChange>(this);
         gs::GameEvents::OnCaughtGhost.add<&CatchEvents::OnCaughtGhost>(this);
         gs::GameEvents::OnDropGhost.add<&CatchEvents::OnDropGhost>(this);

@@ -31,6 +31,7 @@
 #include "ui/level_completed.h"
 #include "ui/tutorial_loop.h"
 #include "ui/upgrade_button.h"
+#include "ui/upgrade_zone.h"
 #include "ui/virtual_hand.h"
 
 namespace gs {
@@ -67,6 +68,7 @@ void registerGameTypes() {
     r.addComponent<Hud>("Hud");
     r.addComponent<UpgradeButton>("UpgradeButton");
     r.addComponent<GhostCaughtPopup>("GhostCaughtPopup");
+    r.addComponent<UpgradeZone>("UpgradeZone");
     r.addComponent<RoomGenerator>("RoomGenerator");
     r.addComponent<GhostGeneratorGrid>("GhostGeneratorGrid");
     r.addComponent<GhostGeneratorRandom>("GhostGeneratorRandom");

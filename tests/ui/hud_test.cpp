@@ -159,7 +159,7 @@ TEST_P(ButtonState, ShowsTheNextCostOrMaxAndCanBePressedWhileTheMoneyCoversIt) {
     EXPECT_EQ(interactable(UpgradeType::SuckRadius), c.interactable);
     // A button that cannot be pressed looks it: its background is dimmed.
     const eng::Color tint = button(UpgradeType::SuckRadius).button->targetGraphic()->tint();
-    EXPECT_EQ(tint.a < 1, !c.interactable);
+    EXPECT_EQ(tint.r < 1, !c.interactable);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,8 +21,9 @@
 #include "player/rope_new.h"
 #include "player/virtual_joystick.h"
 #include "ropephysics/rope_types.h"
+#include "ui/game_over_ui.h"
 #include "ui/level_completed.h"
-#include "ui/tutorial_loop.h"
+#include "ui/level_start_ui.h"
 #include "ui/virtual_hand.h"
 
 namespace gs {
@@ -50,7 +51,8 @@ void registerGameTypes() {
     r.addComponent<RopeNew>("RopeNew");
     r.addComponent<CameraController>("CameraController");
     r.addComponent<VirtualHand>("VirtualHand");
-    r.addComponent<TutorialLoop>("TutorialLoop");
+    r.addComponent<LevelStartUI>("LevelStartUI");
+    r.addComponent<GameOverUI>("GameOverUI");
     r.addComponent<RoomGenerator>("RoomGenerator");
     r.addComponent<GhostGeneratorGrid>("GhostGeneratorGrid");
     r.addComponent<GhostGeneratorRandom>("GhostGeneratorRandom");

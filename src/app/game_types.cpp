@@ -22,6 +22,7 @@
 #include "player/virtual_joystick.h"
 #include "ropephysics/rope_types.h"
 #include "ui/level_completed.h"
+#include "ui/progression_backpack.h"
 #include "ui/tutorial_loop.h"
 #include "ui/virtual_hand.h"
 
@@ -50,6 +51,7 @@ void registerGameTypes() {
     r.addComponent<RopeNew>("RopeNew");
     r.addComponent<CameraController>("CameraController");
     r.addComponent<VirtualHand>("VirtualHand");
+    r.addComponent<ProgressionBackpack>("ProgressionBackpack");
     r.addComponent<TutorialLoop>("TutorialLoop");
     r.addComponent<RoomGenerator>("RoomGenerator");
     r.addComponent<GhostGeneratorGrid>("GhostGeneratorGrid");

@@ -27,6 +27,7 @@
 #include "player/virtual_joystick.h"
 #include "ropephysics/rope_types.h"
 #include "ui/level_completed.h"
+#include "ui/money_ui.h"
 #include "ui/progression_backpack.h"
 #include "ui/tutorial_loop.h"
 #include "ui/virtual_hand.h"
@@ -61,6 +62,7 @@ void registerGameTypes() {
     r.addComponent<RopeNew>("RopeNew");
     r.addComponent<CameraController>("CameraController");
     r.addComponent<VirtualHand>("VirtualHand");
+    r.addComponent<MoneyUI>("MoneyUI");
     r.addComponent<ProgressionBackpack>("ProgressionBackpack");
     r.addComponent<TutorialLoop>("TutorialLoop");
     r.addComponent<RoomGenerator>("RoomGenerator");

@@ -12,6 +12,7 @@
 #include "catching/ghost_capsule.h"
 #include "catching/rarity_data.h"
 #include "common/case_name.h"
+#include "common/scene_fixture.h"
 #include "common/temp_dir.h"
 #include "core/game_events.h"
 #include "core/save_load_manager.h"
@@ -261,5 +262,41 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MoneyUIScreens,
                          testing::Values(ScreenCase{"Phone540x960", 540, 960}, ScreenCase{"Phone1080x1920", 1080, 1920},
                                          ScreenCase{"Wide1280x720", 1280, 720}),
                          gstest::CaseName{});
+
+}  // namespace
+
+namespace {
+
+class MoneyUIInTheGame : public gstest::SceneFixture {};
+
+// The game's money panel: its own root canvas, the counter and icon wired, and
+// a burst in the level flies a coin that lands on the icon.
+TEST_F(MoneyUIInTheGame, ThePanelCountsTheStoredMoneyAndFliesCoins) {
+    gs::registerGameTypes();
+    loadScene("scenes/main.json");
+    step(2);
+    auto* money = world->findObjectOfType<gs::MoneyUI>();
+    ASSERT_NE(money, nullptr);
+    ASSERT_NE(money->canvas.get(), nullptr);
+    EXPECT_TRUE(money->canvas->isRootCanvas());
+    EXPECT_TRUE(money->canvas->enabled());
+    ASSERT_NE(money->moneyCounter.get(), nullptr);
+    ASSERT_NE(money->coinIcon.get(), nullptr);
+    gs::SaveLoadManager* store = gs::SaveLoadManager::Instance.get();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(money->moneyCounter->text, std::to_string(store->GetPlayerData().currentMoney));
+
+    eng::Entity& e = world->createEntity("Capsule");
+    e.setActive(false);
+    auto& capsule = e.addComponent<gs::GhostCapsule>();
+    auto rarity = std::make_shared<gs::RarityData>();
+    rarity->money = gs::RangeInt(3, 4);
+    capsule.data = eng::AssetRef<gs::RarityData>(rarity, "design/test_rarity.json");
+    const int before = store->GetPlayerData().currentMoney;
+    gs::GameEvents::OnCapsuleDestroyed.raise(eng::Ref<gs::GhostCapsule>(&capsule));
+    EXPECT_EQ(store->GetPlayerData().currentMoney, before + 3);
+    step(61);
+    EXPECT_EQ(money->moneyCounter->text, std::to_string(before + 3));
+}
 
 }  // namespace

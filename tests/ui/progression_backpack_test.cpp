@@ -10,6 +10,7 @@
 
 #include "app/game_types.h"
 #include "common/case_name.h"
+#include "common/scene_fixture.h"
 #include "core/game_events.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/text.h"
@@ -208,6 +209,33 @@ TEST_F(ProgressionBackpackTest, DestroyingTheGaugeStopsThePulseAndItsSubscriptio
     gs::GameEvents::OnBackpackChange.raise(0, 10);  // nobody hears it
     frame();
     EXPECT_TRUE(full->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+class ProgressionBackpackInTheGame : public gstest::SceneFixture {};
+
+// The game's gauge panel: its references resolve, the full panel starts
+// hidden and a full tank shows it.
+TEST_F(ProgressionBackpackInTheGame, TheGaugeIsWiredAndShowsAFullTank) {
+    gs::registerGameTypes();
+    loadScene("scenes/main.json");
+    step(2);
+    auto* gauge = world->findObjectOfType<gs::ProgressionBackpack>();
+    ASSERT_NE(gauge, nullptr);
+    ASSERT_NE(gauge->imageToFill.get(), nullptr);
+    ASSERT_NE(gauge->progressionText.get(), nullptr);
+    ASSERT_NE(gauge->fullPanel.get(), nullptr);
+    EXPECT_EQ(gauge->imageToFill->imageType, eng::ImageType::Filled);
+    EXPECT_TRUE(gauge->progressionText->richText);
+    EXPECT_FALSE(gauge->fullPanel->activeSelf());
+    gs::GameEvents::OnBackpackChange.raise(4, 4);
+    step(30);
+    EXPECT_TRUE(gauge->fullPanel->activeInHierarchy());
+    EXPECT_EQ(gauge->progressionText->text, "<size=70>4</size>/4");
+    EXPECT_NEAR(gauge->imageToFill->fillAmount(), gauge->fillRange.max, 1e-5f);
 }
 
 }  // namespace

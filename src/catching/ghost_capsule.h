@@ -18,6 +18,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
 #include "platform/scene/handle.h"
+#include "platform/tween/tween.h"
 
 namespace gs {
 
@@ -56,6 +57,7 @@ private:
     void SetColor();
     void OnShrinkComplete();
 
+    eng::TweenHandle popIn_;
     bool leaving_ = false;
 };
 

@@ -31,6 +31,7 @@
 namespace gs {
 
 class Ghost;
+class GhostCapsule;
 class Hitbox;
 
 class GhostSucker : public eng::Component, public IHurtboxResponder {
@@ -121,10 +122,18 @@ public:
     void UpdateTankCapacity();
 
 private:
+    // What the vacuum knows of each held ghost beyond ghostsCaught, at the same index.
+    struct Held {
+        bool finished = false;                // its catch has ended and it is counted in the backpack
+        eng::Ref<GhostCapsule> capsule;       // the capsule made for it, once finished
+    };
+
     eng::Task StartCo();
-    void PullTowardsMouth(Ghost& ghost, float strength, bool byDistance);
+    // Stacks a capsule for a finished catch in the tank; nullptr without a tank or template.
+    GhostCapsule* MakeCapsule(const eng::Ref<Ghost>& ghost);
 
     eng::TaskId startRoutine_;
+    std::vector<Held> held_;
     std::vector<eng::Collider*> overlaps_;  // reused by every search; valid only during it
 };
 

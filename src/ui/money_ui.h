@@ -44,6 +44,10 @@ public:
     static constexpr float kPopScale = 1.3f;
     static constexpr float kPopTime = 1.0f;
 
+    // A panel without a coin template would burst capsules with nothing to show
+    // for them: reported as bad data, naming the field.
+    void CheckData(eng::LoadContext& ctx) const;
+
     // Needs SaveLoadManager::Instance to exist already (the progress store is
     // made before the interface).
     void Awake() override;
@@ -63,6 +67,7 @@ public:
 
 private:
     void ShowPanel();
+    void Credit(int32_t coins);
 };
 
 }  // namespace gs

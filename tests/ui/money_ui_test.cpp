@@ -21,6 +21,8 @@
 #include "platform/io/app_paths.h"
 #include "platform/render/camera.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/data_error.h"
+#include "platform/scene/scene_loader.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_fixture.h"
@@ -297,6 +299,38 @@ TEST_F(MoneyUIInTheGame, ThePanelCountsTheStoredMoneyAndFliesCoins) {
     EXPECT_EQ(store->GetPlayerData().currentMoney, before + 3);
     step(61);
     EXPECT_EQ(money->moneyCounter->text, std::to_string(before + 3));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MoneyUIData, APanelWithoutACoinTemplateIsBadData) {
+    gs::registerGameTypes();
+    const std::string scene = R"({"entities": [{"name": "Interface", "children": [{"name": "MoneyPanel",
+        "components": [{"type": "Canvas"}, {"type": "MoneyUI", "fields": {"moneyCounter": null}}]}]}]})";
+    try {
+        eng::validateSceneText("scenes/no_coin.json", scene);
+        FAIL() << "accepted";
+    } catch (const eng::DataError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("scenes/no_coin.json"), std::string::npos) << what;
+        EXPECT_NE(what.find("Interface/MoneyPanel"), std::string::npos) << what;
+        EXPECT_NE(what.find("coinTemplate"), std::string::npos) << what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a coin template (a panel made in code) the coins still count and show.
+TEST_F(MoneyUITest, WithoutACoinTemplateTheMoneyShowsAtOnce) {
+    money->coinTemplate = eng::Template();
+    burst({0, 0, 0}, 5, 6);
+    EXPECT_EQ(stored(), 15);
+    EXPECT_EQ(counter->text, "15");
+    EXPECT_EQ(coinsInFlight(), 0);
 }
 
 }  // namespace

@@ -272,8 +272,9 @@ namespace {
 class MoneyUIInTheGame : public gstest::SceneFixture {};
 
 // The game's money panel: its own root canvas, the counter and icon wired, and
-// a burst in the level flies a coin that lands on the icon.
-TEST_F(MoneyUIInTheGame, ThePanelCountsTheStoredMoneyAndFliesCoins) {
+// a burst in the level flies a coin that lands on the icon; a reload keeps the
+// money but starts the earned tally again.
+TEST_F(MoneyUIInTheGame, ThePanelCountsTheStoredMoneyFliesCoinsAndStartsAfreshOnReload) {
     gs::registerGameTypes();
     loadScene("scenes/main.json");
     step(2);
@@ -298,6 +299,15 @@ TEST_F(MoneyUIInTheGame, ThePanelCountsTheStoredMoneyAndFliesCoins) {
     gs::GameEvents::OnCapsuleDestroyed.raise(eng::Ref<gs::GhostCapsule>(&capsule));
     EXPECT_EQ(store->GetPlayerData().currentMoney, before + 3);
     step(61);
+    EXPECT_EQ(money->moneyCounter->text, std::to_string(before + 3));
+    EXPECT_EQ(money->moneyEarned, 3);
+
+    // Retry and next level reload the scene: the tally starts again, the money stays.
+    world->loadScene(0);
+    step(2);
+    money = world->findObjectOfType<gs::MoneyUI>();
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->moneyEarned, 0);
     EXPECT_EQ(money->moneyCounter->text, std::to_string(before + 3));
 }
 

@@ -227,6 +227,30 @@ TEST_F(MoneyUITest, TheCoinPopsFrom1Point3To1WhileItFlies) {
     EXPECT_NEAR(coin->entity().localScale().x, 1.0f, 1e-3f);
 }
 
+// The whole road from a capsule's Destroy: it jumps, shrinks, bursts where it
+// landed, and the coin appears there and is paid at once.
+TEST_F(MoneyUITest, ACapsuleSentToTheZonePaysAndItsCoinStartsWhereItLanded) {
+    eng::Entity& e = world.createEntity("Capsule");
+    e.setPosition({1, 0, 2});
+    auto& capsule = e.addComponent<gs::GhostCapsule>();
+    auto rarity = std::make_shared<gs::RarityData>();
+    rarity->money = gs::RangeInt(8, 9);
+    capsule.data = eng::AssetRef<gs::RarityData>(rarity, "design/test_rarity.json");
+    frames(20);  // popped in
+    const eng::Ref<gs::GhostCapsule> ref(&capsule);
+    capsule.Destroy();
+    int waited = 0;
+    while (coinsInFlight() == 0 && waited++ < 120) frame();
+    ASSERT_EQ(coinsInFlight(), 1) << "no coin after the capsule's burst";
+    EXPECT_EQ(stored(), 18);
+    EXPECT_EQ(counter->text, "10");
+    const Vec3 landed{1, gs::GhostCapsule::kLandingY, 2};
+    gstest::expectVec(Vec2(firstCoin()->position()), Vec2(camera->WorldToScreenPoint(landed + Vec3(0, 1, 0))), 0.5f);
+    EXPECT_EQ(ref.get(), nullptr) << "the capsule goes in the frame of its burst";
+    frames(61);
+    EXPECT_EQ(counter->text, "18");
+}
+
 struct ScreenCase {
     const char* name;
     int width, height;

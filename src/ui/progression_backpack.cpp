@@ -1,6 +1,7 @@
 #include "ui/progression_backpack.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -54,8 +55,11 @@ void ProgressionBackpack::UpdateGraphic(int ghostsInBackpack, int backpackCapaci
 
     SetFullPanel(ghostsInBackpack == backpackCapacity);
 
-    // Over capacity (just after the capacity went down) shows as full.
-    const float t = std::clamp(static_cast<float>(ghostsInBackpack) / static_cast<float>(backpackCapacity), 0.0f, 1.0f);
+    // Over capacity (just after the capacity went down) shows as full. A tank
+    // with no room at all (0/0) would divide into NaN and leave the image with
+    // no fill amount at all: it shows full, as its panel does.
+    float t = static_cast<float>(ghostsInBackpack) / static_cast<float>(backpackCapacity);
+    t = std::isnan(t) ? 1.0f : std::clamp(t, 0.0f, 1.0f);
     const float fill = fillRange.min + (fillRange.max - fillRange.min) * t;
     if (eng::Image* image = imageToFill.get()) eng::UiTweens::fillAmount(*image, fill, kFillTime);
 

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, ProgressionBackpackCounts,
                          testing::Values(CountCase{"Empty", 0, 10, 0.1f, false}, CountCase{"Half", 5, 10, 0.5f, false},
                                          CountCase{"Full", 10, 10, 0.9f, true},
                                          CountCase{"OverCapacity", 11, 10, 0.9f, false},
-                                         CountCase{"FullOfOne", 1, 1, 0.9f, true}),
+                                         CountCase{"FullOfOne", 1, 1, 0.9f, true},
+                                         CountCase{"NoRoomAtAll", 0, 0, 0.9f, true}),
                          gstest::CaseName{});
 
 TEST_F(ProgressionBackpackTest, CountSwellsTo80AndBackTo70InThreeTenths) {

@@ -4,15 +4,7 @@
 
 #include "core/game_events.h"
 #include "platform/scene/world.h"
-
-// The money counter is being written beside this screen; until it is part of
-// the game, a completed level shows the money label as the scene gave it.
-#if __has_include("ui/money_ui.h")
 #include "ui/money_ui.h"
-#define GS_HAS_MONEY_UI 1
-#else
-#define GS_HAS_MONEY_UI 0
-#endif
 
 namespace gs {
 
@@ -46,12 +38,11 @@ void LevelCompleted::OnLevelCompleted(int currentLevel, int /*score*/) {
     SetupMoneyEarnedText();
 }
 
+// A scene without a money counter leaves the label as the scene gave it.
 void LevelCompleted::SetupMoneyEarnedText() {
-#if GS_HAS_MONEY_UI
     const MoneyUI* money = world().findObjectOfType<MoneyUI>();
     eng::Text* label = moneyEarnedLabel.get();
     if (money && label) label->text = "+" + std::to_string(money->moneyEarned);
-#endif
 }
 
 void LevelCompleted::NextButton() { world().loadScene(0); }

@@ -11,6 +11,7 @@
 #include "core/game_design.h"
 #include "core/game_events.h"
 #include "core/level_info.h"
+#include "ui/money_ui.h"
 #include "ui/scene_zero_fixture.h"
 
 namespace {
@@ -32,12 +33,13 @@ TEST_F(LevelCompletedScreen, CountsEachCatchWhileHiddenAndShowsTheLevelAndCountA
         EXPECT_EQ(completed().ghostCaughtLabel->text, std::to_string(i + 1));
         EXPECT_FALSE(shown(completed().canvas));
     }
+    screen<gs::MoneyUI>().moneyEarned = 12;  // as the coins of this scene left it
     gs::GameEvents::OnCaughtGhost.raise(ghosts.back());
     const std::string count = std::to_string(ghosts.size());
     EXPECT_TRUE(shown(completed().canvas));
     EXPECT_EQ(completed().currentLevelText->text, "Level 1\nCompleted");
     EXPECT_EQ(completed().ghostCaughtLabel->text, count);
-    EXPECT_EQ(completed().moneyEarnedLabel->text, "+0") << "no coin was collected";
+    EXPECT_EQ(completed().moneyEarnedLabel->text, "+12");
     EXPECT_EQ(log.count("Evento: level complete0 score " + count), 1) << "the last ghost counts in the score";
 }
 
@@ -46,6 +48,7 @@ TEST_F(LevelCompletedScreen, ACompletionWithoutCatchesKeepsTheCountTheSceneGave)
     gs::GameEvents::InvokeLevelCompletedEvent();  // the development key's completion
     EXPECT_TRUE(shown(completed().canvas));
     EXPECT_EQ(completed().ghostCaughtLabel->text, "0");
+    EXPECT_EQ(completed().moneyEarnedLabel->text, "+0") << "no coin was collected";
 }
 
 TEST_F(LevelCompletedScreen, TheNextButtonReloadsIntoTheNextLevelWithItsUpgradesCleared) {

@@ -14,6 +14,11 @@
 //   Cylinder  height 2 along y, radius 0.5
 //   Plane     1 x 1 in x and z, facing +y (one part)
 //   Cone      height 1 along y (apex up), base radius 0.5
+//   Bell      height 1 along y, 1 wide: a dome on a skirt that flares a little
+//             and ends in a hem rising and falling in six scallops (its low
+//             points, at y = -0.5, lie every 60 degrees from +z), closed
+//             underneath by a shallow hollow. Its halves split at y = 0, as
+//             the others' do: about the dome and about the skirt.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,10 +67,11 @@ private:
     Vec3 boundsMin_{0, 0, 0}, boundsMax_{0, 0, 0};
 };
 
-enum class PrimitiveMesh : uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Cone };
+enum class PrimitiveMesh : uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Cone, Bell };
 inline constexpr EnumEntry<PrimitiveMesh> kPrimitiveMeshes[] = {
     {PrimitiveMesh::Box, "Box"},       {PrimitiveMesh::Sphere, "Sphere"}, {PrimitiveMesh::Capsule, "Capsule"},
-    {PrimitiveMesh::Cylinder, "Cylinder"}, {PrimitiveMesh::Plane, "Plane"},   {PrimitiveMesh::Cone, "Cone"}};
+    {PrimitiveMesh::Cylinder, "Cylinder"}, {PrimitiveMesh::Plane, "Plane"},   {PrimitiveMesh::Cone, "Cone"},
+    {PrimitiveMesh::Bell, "Bell"}};
 inline const auto& enumEntries(PrimitiveMesh) { return kPrimitiveMeshes; }
 
 // The shared mesh of a primitive, made on first use and kept for the run.

@@ -37,7 +37,8 @@ bool validSceneName(const std::string& s) {
 const char* usageText() {
     return "usage: ghostsweep [--headless] [--frames N] [--data-dir DIR] [--seed S] [--size WxH]\n"
            "                  [--script FILE] [--screenshot FRAME:FILE.png]... [--dump FRAME:FILE.json]...\n"
-           "                  [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--assets DIR] [--help]\n";
+           "                  [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--assets DIR] [--autoplay]\n"
+           "                  [--help]\n";
 }
 
 // Each option's text is also README.md's option table, word for word (a test
@@ -82,6 +83,11 @@ const char* helpText() {
            "      load the designers' data from DIR, e.g. a copy of assets/ to try changes on; default an\n"
            "      assets folder beside the executable (an installed or copied build), else the source\n"
            "      tree's assets/; a missing or unreadable DIR is a command-line error\n"
+           "  --autoplay\n"
+           "      the autoplay player plays instead of a finger: it reads the game, chooses a ghost, the\n"
+           "      sell zone, the upgrade zone or a screen's button, and steers the joystick and presses\n"
+           "      the buttons through the same pointer events a touch makes; the same --seed plays the\n"
+           "      same game; not with --script\n"
            "  --help\n"
            "      print every option, the controls and the exit codes, and exit (-h does the same)\n"
            "\n"
@@ -164,6 +170,8 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
         } else if (arg == "--script") {
             if (!value(v)) return false;
             o.script = v;
@@ -197,6 +205,12 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
             error = "unknown argument \"" + arg + "\"";
             return false;
         }
+    }
+    // One finger at a time: a script and the autoplay player would both
+    // press and drag, and each would steer against the other.
+    if (o.autoplay && !o.script.empty()) {
+        error = "--autoplay cannot go with --script: both would play the game";
+        return false;
     }
     // Clearing saves deletes one file and runs nothing, so any other option
     // would be silently ignored; refusing it tells the user the run they

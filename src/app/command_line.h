@@ -2,7 +2,8 @@
 // The executable's command line:
 //   ghostsweep [--headless] [--frames N] [--data-dir DIR] [--seed S] [--size WxH]
 //              [--script FILE] [--screenshot FRAME:FILE.png]... [--dump FRAME:FILE.json]...
-//              [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--assets DIR] [--help]
+//              [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--assets DIR] [--autoplay]
+//              [--help]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ struct Options {
     std::optional<uint64_t> seed;
     int width = 540, height = 960;  // window points, or offscreen pixels
     std::string script;
+    bool autoplay = false;   // the autoplay player is the finger (not with a script)
     std::vector<FrameFile> screenshots;
     std::vector<FrameFile> dumps;
     std::string scene;       // empty: scene 0, the game

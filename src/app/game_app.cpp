@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/game_types.h"
+#include "autoplay/autoplay_player.h"
 #include "core/save_load_manager.h"
 #include "platform/backend/app_backend.h"
 #include "platform/base/application.h"
@@ -61,6 +62,9 @@ void catchStopSignals() {
         ::sigaction(sig, &sa, nullptr);
     }
 }
+
+// The game's generator's seed without --seed; the autoplay player seeds its own from the same number.
+constexpr uint64_t kDefaultSeed = 0x6A09E667F3BCC908ull;
 
 std::string sceneFile(const Options& o) { return "scenes/" + (o.scene.empty() ? std::string("main") : o.scene) + ".json"; }
 
@@ -134,6 +138,7 @@ int GameApp::setUp(BackendFactory makeBackend) {
         }
         input_ = std::move(script);
     }
+    if (o_.autoplay) input_ = std::make_unique<AutoplayPlayer>(o_.seed.value_or(kDefaultSeed));
     if (o_.headless)
         for (const FrameFile& s : o_.screenshots)
             if (s.frame >= o_.frames)
@@ -161,7 +166,7 @@ int GameApp::setUp(BackendFactory makeBackend) {
 
     eng::registerEngineTypes();
     registerGameTypes();
-    eng::Random::seed(o_.seed.value_or(0x6A09E667F3BCC908ull));
+    eng::Random::seed(o_.seed.value_or(kDefaultSeed));
     eng::Input::reset();
 
     world_ = std::make_unique<eng::World>();

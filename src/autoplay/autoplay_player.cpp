@@ -1,0 +1,151 @@
+#include "autoplay/autoplay_player.h"
+
+#include <cmath>
+#include <string>
+
+#include "autoplay/stick_mapping.h"
+#include "platform/base/log.h"
+#include "platform/input/input.h"
+#include "platform/scene/world.h"
+
+namespace gs {
+
+AutoplayPlayer::AutoplayPlayer(uint64_t seed) : random_(seed) {}
+
+float AutoplayPlayer::DragPixels() {
+    return scene_.JoystickRange() * scene_.JoystickPixelsPerUnit() * StickMapping::kFullPushOvershoot;
+}
+
+void AutoplayPlayer::Lift() {
+    if (down_) eng::Input::pointerUp();
+    down_ = false;
+    tapping_ = false;
+}
+
+void AutoplayPlayer::feed(long long frame, PauseListener& /*pause*/) {
+    eng::World* world = eng::World::currentOrNull();
+    if (!world) {
+        Lift();
+        return;
+    }
+    if (scene_.Refresh(*world, frame)) {
+        // A new scene: the finger leaves the glass, and nothing learnt about
+        // the last level's ghosts and zones holds.
+        Lift();
+        chooser_.Forget();
+        goal_ = {};
+        waitFrames_ = kSettleFrames;
+    }
+    if (tapping_) {
+        Lift();
+        waitFrames_ = kAfterTapFrames;
+        return;
+    }
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return;
+    }
+
+    scene_.Read(seen_, DragPixels());
+    target_ = chooser_.Choose(seen_, frame);
+    if (target_.IsTap()) {
+        if (down_) {
+            Lift();  // a walk's finger comes off first; the tap follows next frame
+            return;
+        }
+        eng::Input::pointerDown(target_.press);
+        down_ = true;
+        tapping_ = true;
+        standFrames_ = 0;  // a purchase is something happening
+        return;
+    }
+    if (target_.IsWalk()) {
+        Walk(frame);
+        return;
+    }
+    Lift();
+}
+
+void AutoplayPlayer::GiveUp(const char* why, long long frame) {
+    if (const eng::Entity* e = target_.entity.get())
+        eng::Debug::Log(std::string("autoplay: gave up on ") + e->path() + " for " +
+                        std::to_string(kGiveUpFrames) + " frames (" + why + ")");
+    chooser_.GiveUp(target_.entity, frame + kGiveUpFrames);
+    goal_ = {};
+    Lift();
+}
+
+void AutoplayPlayer::Stand(long long frame) {
+    Lift();
+    // Drops from the tank are what standing in the sell zone waits for.
+    if (seen_.held != standHeld_) {
+        standHeld_ = seen_.held;
+        standFrames_ = 0;
+    }
+    if (++standFrames_ > kStandFrames) GiveUp("nothing happens here", frame);
+}
+
+void AutoplayPlayer::Walk(long long frame) {
+    eng::Vec3 to = target_.place - seen_.player;
+    to.y = 0;
+    const float distance = glm::length(to);
+    if (!target_.SameGoal(goal_)) {
+        goal_ = target_;
+        bestDistance_ = distance;
+        lastNearer_ = frame;
+        stalls_ = 0;
+        detourUntil_ = -1;
+        standFrames_ = 0;
+        standHeld_ = -1;
+    }
+    if (target_.arrived) {
+        Stand(frame);
+        return;
+    }
+    standFrames_ = 0;
+
+    eng::Vec3 heading = to;
+    if (frame < detourUntil_) {
+        heading = detour_;
+    } else if (distance < bestDistance_ - kProgressStep) {
+        bestDistance_ = distance;
+        lastNearer_ = frame;
+    } else if (frame - lastNearer_ > kStallFrames) {
+        if (++stalls_ >= kStallsBeforeGivingUp) {
+            GiveUp("no nearer after detours", frame);
+            return;
+        }
+        // Turn off to one side (the rope or an obstacle is in the way), then
+        // try again from there.
+        const float side = random_.Value() < 0.5f ? -1.0f : 1.0f;
+        const float angle = glm::radians(side * random_.Range(70.0f, 110.0f));
+        const float c = std::cos(angle), s = std::sin(angle);
+        detour_ = {to.x * c - to.z * s, 0, to.x * s + to.z * c};
+        detourUntil_ = frame + random_.Range(24, 49);
+        lastNearer_ = detourUntil_;
+        heading = detour_;
+    }
+
+    const eng::Vec2 stick = StickMapping::StickFor(heading);
+    if (stick == eng::Vec2(0, 0)) {
+        Lift();
+        return;
+    }
+    if (!down_) {
+        const std::optional<eng::Vec2> at = scene_.JoystickPoint(DragPixels());
+        if (!at) return;  // nothing takes a press on the joystick now
+        touchPoint_ = *at;
+        fingerAt_ = *at;
+        eng::Input::pointerDown(*at);
+        down_ = true;
+        return;  // the drag starts next frame, from the point pressed
+    }
+    const eng::Vec2 drag =
+        touchPoint_ + StickMapping::DragOffset(stick, scene_.JoystickRange(), scene_.JoystickPixelsPerUnit());
+    if (drag != fingerAt_) {
+        eng::Input::pointerMove(drag);
+        fingerAt_ = drag;
+    }
+}
+
+}  // namespace gs

@@ -1,0 +1,79 @@
+#pragma once
+// The autoplay player (--autoplay): an input source that plays the game as
+// one finger would, only through the pointer events it feeds to Input. Each
+// frame it reads the scene (AutoplayScene), chooses a goal (TargetChooser)
+// and moves the finger:
+//   - a tap (down in one frame, up in the next, then a short pause while the
+//     game answers) for the level screens' buttons, the first touch and the
+//     upgrade buttons;
+//   - a walk: a press where the joystick takes it, then a drag from that
+//     point toward the goal's direction (StickMapping), updated as the goal
+//     moves; the finger lifts on arrival, so the character stops.
+// It unsticks itself: a walk that gets no nearer for kStallFrames turns off
+// on a detour (a seeded turn of 70..110 degrees either way for 0.4..0.8 s);
+// at the kStallsBeforeGivingUp-th stall, or after kStandFrames standing in a
+// zone with nothing happening, it gives the goal up for kGiveUpFrames and
+// logs it. All its choices come from the scene and its own generator seeded
+// at creation, so a seed gives one run.
+#include <cstdint>
+
+#include "autoplay/autoplay_random.h"
+#include "autoplay/autoplay_scene.h"
+#include "autoplay/autoplay_target.h"
+#include "autoplay/situation.h"
+#include "autoplay/target_chooser.h"
+#include "platform/input/input_source.h"
+
+namespace gs {
+
+class AutoplayPlayer final : public eng::InputSource {
+public:
+    static constexpr int kSettleFrames = 30;     // after a scene load, before the first touch
+    static constexpr int kAfterTapFrames = 6;    // after a tap, for the game to answer it
+    static constexpr int kStallFrames = 75;      // a walk without getting nearer
+    static constexpr float kProgressStep = 0.15f;  // what counts as getting nearer, world units
+    static constexpr int kStallsBeforeGivingUp = 4;
+    static constexpr int kStandFrames = 300;     // standing in a zone with nothing happening
+    static constexpr int kGiveUpFrames = 600;
+
+    explicit AutoplayPlayer(uint64_t seed);
+
+    void feed(long long frame, PauseListener& pause) override;
+
+    // The goal of the frame last fed (for tests and tools).
+    const AutoplayTarget& Target() const { return target_; }
+    // What it saw in that frame.
+    const Situation& Seen() const { return seen_; }
+
+private:
+    void Lift();
+    void Walk(long long frame);
+    void Stand(long long frame);
+    void GiveUp(const char* why, long long frame);
+    float DragPixels();
+
+    AutoplayRandom random_;
+    AutoplayScene scene_;
+    TargetChooser chooser_;
+    Situation seen_;
+    AutoplayTarget target_;
+
+    // The finger.
+    bool down_ = false;
+    bool tapping_ = false;        // down on a tap target: lifts in the next frame
+    eng::Vec2 touchPoint_{0, 0};  // where the walk's press went down
+    eng::Vec2 fingerAt_{0, 0};
+    int waitFrames_ = 0;
+
+    // The current walk's progress.
+    AutoplayTarget goal_;         // the goal the figures below belong to
+    float bestDistance_ = 0;
+    long long lastNearer_ = 0;
+    int stalls_ = 0;
+    long long detourUntil_ = -1;
+    eng::Vec3 detour_{0, 0, 0};
+    int standFrames_ = 0;
+    int standHeld_ = -1;
+};
+
+}  // namespace gs

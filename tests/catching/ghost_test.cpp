@@ -130,6 +130,21 @@ TEST_F(GhostTest, TurnsBackToItsStartRotationAtFiveHundredDegreesASecond) {
     EXPECT_NEAR(eng::QuatAngle(g.entity().rotation(), g.startRotation), 0, 1e-3f) << "and stops there";
 }
 
+TEST_F(GhostTest, ASuckedGhostTurnsItsBackOnThePlayerUnlessRightAboveThem) {
+    build({});
+    player->addComponent<gs::PlayerController>();
+    gs::Ghost& away = ghost({30, 0, 30});
+    gs::Ghost& above = ghost({0, 5, 0});
+    above.entity().setRotation(eng::quatFromEuler({0, 90, 0}));
+    away.SetSucked(true);
+    above.SetSucked(true);
+    step(30);
+    EXPECT_EQ(away.player.get(), gs::PlayerController::instance.get());
+    EXPECT_NEAR(glm::distance(away.entity().forward(), glm::normalize(eng::Vec3(1, 0, 1))), 0, 1e-4f);
+    EXPECT_NEAR(eng::QuatAngle(above.entity().rotation(), above.startRotation), 0, 1e-3f)
+        << "no horizontal offset: no direction, back to the start rotation";
+}
+
 TEST_F(GhostTest, AGhostAtRestLetsItsBodySleep) {
     build({});
     gs::Ghost& g = ghost({30, 0, 30});

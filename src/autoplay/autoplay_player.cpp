@@ -81,8 +81,29 @@ void AutoplayPlayer::Stand(long long frame) {
     if (seen_.held != standHeld_) {
         standHeld_ = seen_.held;
         standFrames_ = 0;
+        stepOuts_ = 0;
     }
-    if (++standFrames_ > kStandFrames) GiveUp("nothing happens here", frame);
+    ++standFrames_;
+    if (target_.kind == AutoplayTarget::Kind::SellZone && seen_.held > 0 && standFrames_ > kStepOutFrames) {
+        // The zone drops what the tank holds when the player comes in; a
+        // ghost caught while standing in it waits for the next visit. So the
+        // finger walks out and back in.
+        if (++stepOuts_ > kStepOutsBeforeGivingUp) {
+            GiveUp("nothing drops here", frame);
+            return;
+        }
+        detour_ = seen_.player - target_.place;
+        detour_.y = 0;
+        if (glm::length(detour_) < 0.1f) {
+            const float a = random_.Range(0.0f, 6.2831853f);
+            detour_ = {std::cos(a), 0, std::sin(a)};
+        }
+        steppingOutUntil_ = frame + kStepOutWalkFrames;
+        settled_ = false;
+        standFrames_ = 0;
+        return;
+    }
+    if (standFrames_ > kStandFrames) GiveUp("nothing happens here", frame);
 }
 
 void AutoplayPlayer::Walk(long long frame) {
@@ -97,20 +118,40 @@ void AutoplayPlayer::Walk(long long frame) {
         detourUntil_ = -1;
         standFrames_ = 0;
         standHeld_ = -1;
+        stepOuts_ = 0;
+        settled_ = false;
+        steppingOutUntil_ = -1;
     }
-    if (target_.arrived) {
-        Stand(frame);
-        return;
+    const Situation::Zone* zone = target_.kind == AutoplayTarget::Kind::SellZone      ? &seen_.sellZone
+                                  : target_.kind == AutoplayTarget::Kind::UpgradeZone ? &seen_.upgradeZone
+                                                                                      : nullptr;
+    if (steppingOutUntil_ >= 0) {
+        // Out until the zone no longer counts the player in, then back.
+        if (zone && zone->inside && frame < steppingOutUntil_) {
+            Push(detour_);
+            return;
+        }
+        steppingOutUntil_ = -1;
+        bestDistance_ = distance;
+        lastNearer_ = frame;
     }
-    standFrames_ = 0;
-
     eng::Vec3 heading = to;
     if (frame < detourUntil_) {
         heading = detour_;
+    } else if (target_.arrived || (zone && zone->inside && settled_)) {
+        Stand(frame);
+        return;
     } else if (distance < bestDistance_ - kProgressStep) {
         bestDistance_ = distance;
         lastNearer_ = frame;
     } else if (frame - lastNearer_ > kStallFrames) {
+        if (zone && zone->inside) {
+            // In the zone but held off its centre (the rope round a block):
+            // here is as good as there.
+            settled_ = true;
+            Stand(frame);
+            return;
+        }
         if (++stalls_ >= kStallsBeforeGivingUp) {
             GiveUp("no nearer after detours", frame);
             return;
@@ -125,7 +166,10 @@ void AutoplayPlayer::Walk(long long frame) {
         lastNearer_ = detourUntil_;
         heading = detour_;
     }
+    Push(heading);
+}
 
+void AutoplayPlayer::Push(eng::Vec3 heading) {
     const eng::Vec2 stick = StickMapping::StickFor(heading);
     if (stick == eng::Vec2(0, 0)) {
         Lift();

@@ -11,9 +11,10 @@
 //     moves; the finger lifts on arrival, so the character stops.
 // It unsticks itself: a walk that gets no nearer for kStallFrames turns off
 // on a detour (a seeded turn of 70..110 degrees either way for 0.4..0.8 s);
-// at the kStallsBeforeGivingUp-th stall, or after kStandFrames standing in a
-// zone with nothing happening, it gives the goal up for kGiveUpFrames and
-// logs it. All its choices come from the scene and its own generator seeded
+// a stall inside a zone counts as arrived. At the kStallsBeforeGivingUp-th
+// stall, or after kStandFrames standing in a zone with nothing happening, it
+// gives the goal up for kGiveUpFrames and logs it. In the sell zone, held
+// ghosts that do not drop make it step out and come back in. All its choices come from the scene and its own generator seeded
 // at creation, so a seed gives one run.
 #include <cstdint>
 
@@ -35,6 +36,11 @@ public:
     static constexpr int kStallsBeforeGivingUp = 4;
     static constexpr int kStandFrames = 300;     // standing in a zone with nothing happening
     static constexpr int kGiveUpFrames = 600;
+    // Standing in the sell zone with ghosts that do not drop: walk out for
+    // this long and back in, at most this many times in a row.
+    static constexpr int kStepOutFrames = 150;
+    static constexpr int kStepOutWalkFrames = 180;  // at most; it turns back once out
+    static constexpr int kStepOutsBeforeGivingUp = 3;
 
     explicit AutoplayPlayer(uint64_t seed);
 
@@ -49,6 +55,8 @@ private:
     void Lift();
     void Walk(long long frame);
     void Stand(long long frame);
+    // Holds the stick toward `heading` (pressing first when the finger is up).
+    void Push(eng::Vec3 heading);
     void GiveUp(const char* why, long long frame);
     float DragPixels();
 
@@ -74,6 +82,9 @@ private:
     eng::Vec3 detour_{0, 0, 0};
     int standFrames_ = 0;
     int standHeld_ = -1;
+    int stepOuts_ = 0;
+    long long steppingOutUntil_ = -1;  // walking out of the sell zone, until out or this frame
+    bool settled_ = false;  // in the zone, and as near its centre as it gets
 };
 
 }  // namespace gs

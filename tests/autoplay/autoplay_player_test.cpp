@@ -1,0 +1,92 @@
+// The autoplay player in scene 0, fed frame by frame as the frame loop feeds
+// it: it starts the level and spends its money in the upgrade zone through
+// the HUD's buttons, the cheapest first, until nothing is affordable.
+#include "autoplay/autoplay_player.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "common/case_name.h"
+#include "common/scene_fixture.h"
+#include "core/level_info.h"
+#include "core/save_load_manager.h"
+#include "platform/scene/assets.h"
+#include "player/player_controller.h"
+
+namespace {
+
+struct NoPause final : eng::InputSource::PauseListener {
+    void applicationPause(bool) override {}
+};
+
+struct BuyCase {
+    const char* name;
+    int levelNumber;  // 0: the first level, with its upgrade tutorial over the buttons
+};
+void PrintTo(const BuyCase& c, std::ostream* os) { *os << c.name; }
+
+class AutoplayBuys : public gstest::SceneFixture, public ::testing::WithParamInterface<BuyCase> {
+protected:
+    // Feeds and steps until `done` holds after a frame, for at most `frames`.
+    template <class Done>
+    bool playUntil(gs::AutoplayPlayer& finger, int frames, Done done) {
+        for (int i = 0; i < frames; ++i) {
+            finger.feed(frame_++, pause_);
+            step();
+            if (done()) return true;
+        }
+        return false;
+    }
+    int spent() const {
+        const gs::LevelInfo& level = *gs::LevelInfo::Instance;
+        int total = 0;
+        for (const auto& e : gs::SaveLoadManager::Instance->playerData.upgrades)
+            for (int k = 1; k <= e.value; ++k) total += level.levelData->GetUpgradeData(e.key)->at(k).cost;
+        return total;
+    }
+
+    NoPause pause_;
+    long long frame_ = 0;
+};
+
+TEST_P(AutoplayBuys, SpendsItsMoneyThroughTheHudButtonsUntilNothingIsAffordable) {
+    loadScene("scenes/main.json");
+    step();
+    gs::PlayerData& progress = gs::SaveLoadManager::Instance->playerData;
+    progress.currentLevel = GetParam().levelNumber;  // the level played stays the first one's template
+    progress.currentMoney = 30;
+    const eng::Template zone = eng::AssetStore::instance().loadTemplate("templates/upgrade_zone.json");
+    // Clear of the character's start, so that walking in is what shows the buttons.
+    world->instantiate(zone, eng::Vec3(2, 0, 3.5f), eng::identityQuat());
+
+    gs::AutoplayPlayer finger(7);
+    using Kind = gs::AutoplayTarget::Kind;
+    // Until it has spent and walks off to catch (before the level, and its
+    // upgrades, can end).
+    ASSERT_TRUE(playUntil(finger, 400, [&] {
+        return progress.currentMoney < 30 && finger.Target().kind == Kind::Ghost;
+    }));
+    ASSERT_TRUE(gs::PlayerController::instance->controllerEnabled) << "the start button was pressed";
+    int bought = 0;
+    for (const auto& e : progress.upgrades) bought += e.value;
+    EXPECT_GE(bought, 3);
+    EXPECT_EQ(progress.currentMoney, 30 - spent()) << "every purchase went through the game's own buying";
+    const gs::LevelInfo& level = *gs::LevelInfo::Instance;
+    for (auto type : {gs::UpgradeType::SuckRadius, gs::UpgradeType::RopeLength, gs::UpgradeType::TankCapacity}) {
+        int32_t at = 0;
+        progress.upgrades.tryGet(type, at);
+        const auto& table = *level.levelData->GetUpgradeData(type);
+        if (at + 1 < static_cast<int>(table.size())) {
+            EXPECT_LT(progress.currentMoney, table[static_cast<size_t>(at + 1)].cost)
+                << gs::UpgradeTypeName(type) << " was still affordable";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Autoplay, AutoplayBuys,
+                         ::testing::Values(BuyCase{"FirstLevelPastTheTutorialOverlay", 0},
+                                           BuyCase{"LaterLevel", 1}),
+                         gstest::CaseName());
+
+}  // namespace

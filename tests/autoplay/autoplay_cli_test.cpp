@@ -1,0 +1,126 @@
+// `ghostsweep --autoplay --headless` plays the game with nobody at the
+// screen: from a fresh data directory it completes levels 1 to 8, the log,
+// the analytics outbox and the save file tell the same story, and a second
+// run carries on from the saved level. One seed plays one game.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/run_exe.h"
+#include "common/temp_dir.h"
+#include "core/player_data_codec.h"
+
+namespace {
+
+struct LevelEvent {
+    std::string event;  // "start" or "complete"
+    int level = 0;
+    int score = -1;  // complete only
+    bool operator==(const LevelEvent&) const = default;
+};
+
+std::vector<LevelEvent> logEvents(const std::string& err) {
+    std::vector<LevelEvent> out;
+    static const std::regex start(R"(^info: Evento: level started (\d+)$)");
+    static const std::regex complete(R"(^info: Evento: level complete(\d+) score (\d+)$)");
+    std::istringstream in(err);
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+        if (std::regex_match(line, m, start)) out.push_back({"start", std::stoi(m[1]), -1});
+        if (std::regex_match(line, m, complete)) out.push_back({"complete", std::stoi(m[1]), std::stoi(m[2])});
+    }
+    return out;
+}
+
+// Start and complete lines of the outbox, from its `from`-th line on.
+std::vector<LevelEvent> outboxEvents(const std::string& path, size_t from = 0) {
+    std::vector<LevelEvent> out;
+    static const std::regex line_(R"re("event":"(start|complete)","level":"(\d+)"(,"score":(\d+))?)re");
+    std::ifstream in(path);
+    std::smatch m;
+    size_t n = 0;
+    for (std::string line; std::getline(in, line); ++n) {
+        if (n < from || !std::regex_search(line, m, line_)) continue;
+        out.push_back({m[1], std::stoi(m[2]), m[4].matched ? std::stoi(m[4]) : -1});
+    }
+    return out;
+}
+
+size_t lineCount(const std::string& path) {
+    std::ifstream in(path);
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
+gs::PlayerData savedProgress(const std::string& path) {
+    const std::string bytes = gstest::readText(path);
+    gs::PlayerData data;
+    std::string error;
+    EXPECT_TRUE(gs::DecodePlayerData(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), data, error))
+        << error;
+    return data;
+}
+
+TEST(AutoplayCli, CompletesLevelsOneToEightFromAFreshDataDirectoryAndASecondRunContinues) {
+    gstest::TempDir data;
+    const auto first = gstest::runGhostsweep(
+        {"--headless", "--autoplay", "--frames", "9000", "--seed", "3", "--data-dir", data.path()});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.err.find("gave up"), std::string::npos) << "the levels as designed never stop it:\n" << first.err;
+
+    const std::vector<LevelEvent> logged = logEvents(first.err);
+    ASSERT_GE(logged.size(), 16u) << first.err;
+    int completed = 0;
+    for (size_t i = 0; i < logged.size(); ++i) {
+        // Level k starts, then completes, then k + 1 starts: one start and one
+        // completion each, in order, every ghost of it caught.
+        const int level = static_cast<int>(i / 2);
+        EXPECT_EQ(logged[i].level, level) << "line " << i;
+        EXPECT_EQ(logged[i].event, i % 2 == 0 ? "start" : "complete") << "line " << i;
+        if (logged[i].event == "complete") {
+            EXPECT_GT(logged[i].score, 0);
+            ++completed;
+        }
+    }
+    EXPECT_GE(completed, 8);
+    EXPECT_EQ(outboxEvents(data.file("analytics.jsonl")), logged) << "the outbox reports what the log says";
+    EXPECT_EQ(savedProgress(data.file("playerData.dat")).currentLevel, completed)
+        << "the save holds the next level to play";
+
+    const size_t before = lineCount(data.file("analytics.jsonl"));
+    const auto second =
+        gstest::runGhostsweep({"--headless", "--autoplay", "--frames", "1200", "--data-dir", data.path()});
+    ASSERT_EQ(second.code, 0) << second.err;
+    const std::vector<LevelEvent> again = logEvents(second.err);
+    ASSERT_FALSE(again.empty()) << second.err;
+    EXPECT_EQ(again.front(), (LevelEvent{"start", completed, -1})) << "the second run plays on from the save";
+    EXPECT_EQ(outboxEvents(data.file("analytics.jsonl"), before), again);
+}
+
+TEST(AutoplayCli, OneSeedPlaysOneGame) {
+    gstest::TempDir a, b;
+    for (const gstest::TempDir* d : {&a, &b}) {
+        const auto r = gstest::runGhostsweep({"--headless", "--autoplay", "--frames", "1500", "--seed", "11",
+                                              "--data-dir", d->path(), "--dump", "1499:" + d->file("end.json")});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    const std::string one = gstest::readText(a.file("end.json"));
+    ASSERT_FALSE(one.empty());
+    EXPECT_TRUE(one == gstest::readText(b.file("end.json"))) << "two runs of one seed end in different states";
+}
+
+TEST(AutoplayCli, DoesNotGoWithAnInputScript) {
+    gstest::TempDir d;
+    { std::ofstream(d.file("s.txt")) << "at 1 pointer down 10 10\n"; }
+    const auto r = gstest::runGhostsweep({"--headless", "--autoplay", "--script", d.file("s.txt")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("--autoplay cannot go with --script"), std::string::npos) << r.err;
+}
+
+}  // namespace

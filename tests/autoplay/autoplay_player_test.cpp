@@ -1,12 +1,14 @@
 // The autoplay player in scene 0, fed frame by frame as the frame loop feeds
 // it: it starts the level and spends its money in the upgrade zone through
-// the HUD's buttons, the cheapest first, until nothing is affordable.
+// the HUD's buttons, the cheapest first, until nothing is affordable; and its
+// frames allocate nothing.
 #include "autoplay/autoplay_player.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include "alloc_counter.h"
 #include "common/case_name.h"
 #include "common/scene_fixture.h"
 #include "core/level_info.h"
@@ -26,7 +28,7 @@ struct BuyCase {
 };
 void PrintTo(const BuyCase& c, std::ostream* os) { *os << c.name; }
 
-class AutoplayBuys : public gstest::SceneFixture, public ::testing::WithParamInterface<BuyCase> {
+class AutoplayInSceneZero : public gstest::SceneFixture {
 protected:
     // Feeds and steps until `done` holds after a frame, for at most `frames`.
     template <class Done>
@@ -49,6 +51,8 @@ protected:
     NoPause pause_;
     long long frame_ = 0;
 };
+
+class AutoplayBuys : public AutoplayInSceneZero, public ::testing::WithParamInterface<BuyCase> {};
 
 TEST_P(AutoplayBuys, SpendsItsMoneyThroughTheHudButtonsUntilNothingIsAffordable) {
     loadScene("scenes/main.json");
@@ -88,5 +92,31 @@ INSTANTIATE_TEST_SUITE_P(Autoplay, AutoplayBuys,
                          ::testing::Values(BuyCase{"FirstLevelPastTheTutorialOverlay", 0},
                                            BuyCase{"LaterLevel", 1}),
                          gstest::CaseName());
+
+// A person's finger costs the game nothing per frame; neither may this one,
+// once it has seen the level (its list of ghosts has its size). Counted while
+// the first level is played: the first tap into a newly shown screen warms
+// that canvas's hit-testing lists, which is the interface's cost, once.
+TEST_F(AutoplayInSceneZero, FeedsWithoutAllocatingOnceItHasSeenTheLevel) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "no allocation counting in sanitizer builds";
+    loadScene("scenes/main.json");
+    gs::AutoplayPlayer finger(7);
+    for (int i = 0; i < 120; ++i) {
+        finger.feed(frame_++, pause_);
+        step();
+    }
+    size_t allocations = 0;
+    bool walked = false;
+    for (int i = 0; i < 250; ++i) {
+        alloc_counter::start();
+        finger.feed(frame_++, pause_);
+        allocations += alloc_counter::stop();
+        walked = walked || finger.Target().IsWalk();
+        step();
+    }
+    EXPECT_TRUE(walked) << "it played in those frames";
+    EXPECT_TRUE(gs::PlayerController::instance->controllerEnabled) << "all within the first level";
+    EXPECT_EQ(allocations, 0u);
+}
 
 }  // namespace

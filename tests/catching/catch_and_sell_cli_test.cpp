@@ -30,7 +30,7 @@ constexpr const char* kFirst = "Player/Vacuum/SuckPoint/Ghost";        // once c
 constexpr const char* kSecond = "Player/Vacuum/SuckPoint/Ghost (1)";
 constexpr const char* kCommon = "design/rarities/common.json";
 constexpr const char* kRare = "design/rarities/rare.json";
-constexpr int kLastFrame = 330;
+constexpr int kLastFrame = 420;  // leaves room for a slower walk to the zone
 constexpr int kDropFrames = 60;  // the sell zone's dropTime of 1 s at 1/60 s a frame
 
 // Dumped frames: every 4 frames while walking, every 2 while selling, where

@@ -198,11 +198,20 @@ std::shared_ptr<const Mesh> build(PrimitiveMesh kind) {
             m->markChanged();
             return m;  // one part
         }
-        case PrimitiveMesh::Cone: {
+        case PrimitiveMesh::Cone:
+        case PrimitiveMesh::Beam: {
             // The side's normal leans up by the slope: run 0.5 over rise 1.
             const Vec3 n = glm::normalize(Vec3(1, 0.5f, 0));
             addLathe(*m, {{0.5f, -0.5f, n.x, n.y}, {0.25f, 0, n.x, n.y}, {0, 0.5f, n.x, n.y}});
             addLathe(*m, {{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}});
+            if (kind == PrimitiveMesh::Beam) {
+                // A quarter turn about x takes the point from +y to -z; a
+                // rotation keeps the winding.
+                for (MeshVertex& v : m->vertices) {
+                    v.position = Vec3(v.position.x, v.position.z, -v.position.y);
+                    v.normal = Vec3(v.normal.x, v.normal.z, -v.normal.y);
+                }
+            }
             break;
         }
         case PrimitiveMesh::Bell: addBell(*m); break;
@@ -237,7 +246,7 @@ const std::shared_ptr<const Mesh>& primitiveMesh(PrimitiveMesh kind) {
     static const std::shared_ptr<const Mesh> meshes[] = {
         build(PrimitiveMesh::Box),      build(PrimitiveMesh::Sphere), build(PrimitiveMesh::Capsule),
         build(PrimitiveMesh::Cylinder), build(PrimitiveMesh::Plane),  build(PrimitiveMesh::Cone),
-        build(PrimitiveMesh::Bell)};
+        build(PrimitiveMesh::Bell),     build(PrimitiveMesh::Beam)};
     const auto i = static_cast<size_t>(kind);
     return meshes[i < std::size(meshes) ? i : 0];
 }

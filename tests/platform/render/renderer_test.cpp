@@ -86,6 +86,13 @@ TEST_P(RendererPrimitives, AreClosedOutwardWoundAndSplitIntoUpperAndLowerHalves)
         }
     }
     EXPECT_EQ(covered, m.indices.size());
+    if (c.kind == PrimitiveMesh::Beam) {
+        for (const eng::MeshVertex& v : m.vertices) {
+            if (v.position.z < -0.499f) {
+                EXPECT_LT(glm::length(Vec3(v.position.x, v.position.y, 0)), 1e-5f) << "point first along +z";
+            }
+        }
+    }
     if (c.kind != PrimitiveMesh::Plane) {
         EXPECT_LT(glm::length(areaSum), 1e-4f) << "the surface has a hole";
     }
@@ -98,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Renderer, RendererPrimitives,
                                            PrimitiveCase{PrimitiveMesh::Cylinder, {0.5f, 1, 0.5f}, 2},
                                            PrimitiveCase{PrimitiveMesh::Plane, {0.5f, 0, 0.5f}, 1},
                                            PrimitiveCase{PrimitiveMesh::Cone, {0.5f, 0.5f, 0.5f}, 2},
-                                           PrimitiveCase{PrimitiveMesh::Bell, {0.5f, 0.5f, 0.5f}, 2}),
+                                           PrimitiveCase{PrimitiveMesh::Bell, {0.5f, 0.5f, 0.5f}, 2},
+                                           PrimitiveCase{PrimitiveMesh::Beam, {0.5f, 0.5f, 0.5f}, 2}),
                          [](const auto& info) { return primitiveName(info.param.kind); });
 
 void expectColor(Color actual, Color expected) {

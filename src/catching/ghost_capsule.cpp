@@ -50,7 +50,7 @@ void GhostCapsule::Destroy() {
     // It lands at the zone's x and z, always at the same height, whatever the zone's own.
     eng::Vec3 landing = entity().position();
     if (const SellZone* zone = SellZone::instance.get()) landing = zone->entity().position();
-    eng::Tween::jump(entity(), eng::Vec3(landing.x, kLandingY, landing.z), kJumpHeight, 1, kJumpDuration)
+    jump_ = eng::Tween::jump(entity(), eng::Vec3(landing.x, kLandingY, landing.z), kJumpHeight, 1, kJumpDuration)
         .setTarget(*this);
     // The shrink ends together with the jump.
     eng::Tween::scale(entity(), 0.0f, animationDuration)
@@ -61,6 +61,10 @@ void GhostCapsule::Destroy() {
 }
 
 void GhostCapsule::OnShrinkComplete() {
+    // Both tweens end in the same frame, in whichever order the tween system
+    // holds them: the jump is finished first, so that the capsule is announced
+    // on its landing point.
+    jump_.kill(true);
     // Listeners still find the capsule, its position and data; it goes right after.
     GameEvents::OnCapsuleDestroyed.raise(eng::Ref<GhostCapsule>(this));
     if (!destroyed()) world().destroy(entity());

@@ -58,6 +58,7 @@ private:
     void OnShrinkComplete();
 
     eng::TweenHandle popIn_;
+    eng::TweenHandle jump_;
     bool leaving_ = false;
 };
 

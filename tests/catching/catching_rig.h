@@ -44,9 +44,13 @@ public:
     // Read inside OnCapsuleDestroyed: does the capsule still exist, where, which rarity.
     std::vector<bool> capsuleAliveAtEvent;
     std::vector<eng::Vec3> capsuleAt;
-    std::vector<const gs::RarityData*> capsuleRarity;
+    std::vector<eng::Color> capsuleColor;
 
     void Awake() override {
+        // Room for what a test records, so that recording allocates nothing in measured frames.
+        backpack.reserve(64);
+        caughtAt.reserve(64), dropAt.reserve(64), capsuleGoneAt.reserve(64), dropped.reserve(64);
+        capsuleAliveAtEvent.reserve(64), capsuleAt.reserve(64), capsuleColor.reserve(64);
         gs::GameEvents::OnBackpackChange.add<&CatchEvents::OnBackpackChange>(this);
         gs::GameEvents::OnCaughtGhost.add<&CatchEvents::OnCaughtGhost>(this);
         gs::GameEvents::OnDropGhost.add<&CatchEvents::OnDropGhost>(this);
@@ -69,7 +73,7 @@ public:
         gs::GhostCapsule* capsule = c.get();
         capsuleAliveAtEvent.push_back(capsule != nullptr && !capsule->entity().destroyed());
         capsuleAt.push_back(capsule ? capsule->entity().position() : eng::Vec3(NAN));
-        capsuleRarity.push_back(capsule ? capsule->data.get() : nullptr);
+        capsuleColor.push_back(capsule && capsule->data ? capsule->data->color : eng::Color{0, 0, 0, 0});
     }
 };
 

@@ -1,6 +1,8 @@
 #include "autoplay/autoplay_scene.h"
 
+#include <algorithm>
 #include <array>
+#include <type_traits>
 
 #include "catching/ghost.h"
 #include "catching/sell_zone.h"

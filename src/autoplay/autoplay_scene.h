@@ -8,6 +8,8 @@
 // scene was loaded again, and whatever is still missing (the level is spawned
 // a frame after the scene) at most every kLookupInterval frames, so a frame
 // of autoplay scans the scene's components rarely.
+#include <optional>
+
 #include "autoplay/situation.h"
 #include "catching/ghost_sucker.h"
 #include "platform/base/math.h"

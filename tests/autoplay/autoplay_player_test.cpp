@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include "alloc_counter.h"
@@ -13,6 +15,8 @@
 #include "common/scene_fixture.h"
 #include "core/level_info.h"
 #include "core/save_load_manager.h"
+#include "platform/physics/box_collider.h"
+#include "platform/scene/entity.h"
 #include "platform/scene/assets.h"
 #include "player/player_controller.h"
 
@@ -92,6 +96,25 @@ INSTANTIATE_TEST_SUITE_P(Autoplay, AutoplayBuys,
                          ::testing::Values(BuyCase{"FirstLevelPastTheTutorialOverlay", 0},
                                            BuyCase{"LaterLevel", 1}),
                          gstest::CaseName());
+
+// A wall across the whole way north, where every ghost of the first level
+// hovers: the walk stalls against it, turns off on seeded detours to the
+// sides, and gives the ghost up instead of pushing at the wall for ever.
+TEST_F(AutoplayInSceneZero, ABlockedWalkDetoursToTheSidesThenGivesTheGhostUp) {
+    loadScene("scenes/main.json");
+    eng::Entity& wall = world->createEntity("Wall");
+    wall.setPosition({0, 1, 1.5f});
+    wall.addComponent<eng::BoxCollider>().size = {30, 2, 0.4f};
+    gs::AutoplayPlayer finger(7);
+    float widest = 0;
+    const bool gaveUp = playUntil(finger, 900, [&] {
+        widest = std::max(widest, std::abs(gs::PlayerController::instance->entity().position().x));
+        return log.contains("autoplay: gave up on Level/Ghosts/");
+    });
+    EXPECT_TRUE(gaveUp);
+    EXPECT_GT(widest, 1.0f) << "the detours lead off to the sides";
+    EXPECT_LT(gs::PlayerController::instance->entity().position().z, 1.5f) << "the wall held";
+}
 
 // A person's finger costs the game nothing per frame; neither may this one,
 // once it has seen the level (its list of ghosts has its size). Counted while

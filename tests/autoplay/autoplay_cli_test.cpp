@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,14 +24,17 @@ struct LevelEvent {
 };
 
 std::vector<LevelEvent> logEvents(const std::string& err) {
+    static const std::string kStart = "info: Evento: level started ";
+    static const std::string kComplete = "info: Evento: level complete";
     std::vector<LevelEvent> out;
-    static const std::regex start(R"(^info: Evento: level started (\d+)$)");
-    static const std::regex complete(R"(^info: Evento: level complete(\d+) score (\d+)$)");
     std::istringstream in(err);
-    std::smatch m;
     for (std::string line; std::getline(in, line);) {
-        if (std::regex_match(line, m, start)) out.push_back({"start", std::stoi(m[1]), -1});
-        if (std::regex_match(line, m, complete)) out.push_back({"complete", std::stoi(m[1]), std::stoi(m[2])});
+        if (line.rfind(kStart, 0) == 0) out.push_back({"start", std::stoi(line.substr(kStart.size())), -1});
+        if (line.rfind(kComplete, 0) == 0) {
+            const size_t score = line.find(" score ");
+            out.push_back({"complete", std::stoi(line.substr(kComplete.size())),
+                           score == std::string::npos ? -1 : std::stoi(line.substr(score + 7))});
+        }
     }
     return out;
 }
@@ -39,13 +42,14 @@ std::vector<LevelEvent> logEvents(const std::string& err) {
 // Start and complete lines of the outbox, from its `from`-th line on.
 std::vector<LevelEvent> outboxEvents(const std::string& path, size_t from = 0) {
     std::vector<LevelEvent> out;
-    static const std::regex line_(R"re("event":"(start|complete)","level":"(\d+)"(,"score":(\d+))?)re");
     std::ifstream in(path);
-    std::smatch m;
     size_t n = 0;
     for (std::string line; std::getline(in, line); ++n) {
-        if (n < from || !std::regex_search(line, m, line_)) continue;
-        out.push_back({m[1], std::stoi(m[2]), m[4].matched ? std::stoi(m[4]) : -1});
+        if (n < from) continue;
+        const nlohmann::json j = nlohmann::json::parse(line);
+        const std::string event = j.value("event", "");
+        if (event != "start" && event != "complete") continue;
+        out.push_back({event, std::stoi(j.value("level", "-1")), j.value("score", -1)});
     }
     return out;
 }

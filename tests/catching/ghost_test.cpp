@@ -4,6 +4,7 @@
 
 #include "catching/catching_rig.h"
 #include "common/case_name.h"
+#include "platform/anim/animator_controller.h"
 #include "platform/physics/motion_math.h"
 
 namespace {
@@ -91,6 +92,30 @@ TEST_F(GhostTest, TheSuckedStateChangesInTheLateHookAndFreezesOnceCaught) {
     g.SetSucked(false);
     step(1);
     EXPECT_TRUE(g.beingSucked);
+}
+
+TEST_F(GhostTest, TheAnimationFollowsTheSuckedStateAndStaysOnWhileCaught) {
+    build({});
+    eng::Entity& e = world->createEntity("Animated");
+    e.setPosition({30, 0, 30});
+    e.addComponent<eng::Rigidbody>().useGravity = false;
+    eng::Entity& model = child(e, "Model");
+    auto& animator = model.addComponent<eng::Animator>();
+    animator.controller = eng::AssetStore::instance().loadAsset<eng::AnimatorController>("catching/design/hover.json");
+    e.addComponent<eng::SphereCollider>();
+    e.addComponent<gs::Hitbox>();
+    auto& g = e.addComponent<gs::Ghost>();
+    ASSERT_EQ(g.anim.get(), &animator);
+    g.SetSucked(true);
+    step(1);
+    EXPECT_TRUE(animator.GetBool("Sucked"));
+    g.SetSucked(false);
+    step(1);
+    EXPECT_FALSE(animator.GetBool("Sucked"));
+    touch(g);
+    g.SetSucked(false);
+    step(3);
+    EXPECT_TRUE(animator.GetBool("Sucked")) << "on while it shrinks";
 }
 
 TEST_F(GhostTest, TheColourOverridesSlotZeroOnly) {

@@ -4,7 +4,7 @@
 // common, then "Ghost (1)", rare), their capsules are laid in the backpack's
 // tank, and the walk ends at the rope's reach inside the sell zone, where the
 // held ghosts are dropped one a second, the last caught first, each capsule
-// jumping onto the pad and bursting there. The third ghost, behind a block,
+// jumping onto the pad and bursting there. The third ghost, off the path,
 // stays where it was placed.
 #include <gtest/gtest.h>
 
@@ -187,7 +187,8 @@ TEST_F(CatchAndSell, WalkingIntoTheGhostsCatchesThemAndLaysTheirCapsulesInTheTan
     ASSERT_NE(level, nullptr);
     EXPECT_EQ((*level)["GhostsCaught"], 2);
 
-    // The ghost behind the block is hidden from the cone: never pulled or caught.
+    // The ghost off the path is never pulled, marked or caught: the vacuum
+    // reaches only what lies in its cone.
     const json* hidden = entity(dumps_.at(kLastFrame), "Level/Ghosts/Ghost (2)");
     ASSERT_NE(hidden, nullptr);
     const json* ghost = component(hidden, "Ghost");

@@ -48,7 +48,7 @@ void Ghost::Update() {
         }
     }
     const eng::Quat current = entity().rotation();
-    if (eng::QuatAngle(current, target) <= kFacingToleranceDegrees) return;
+    if (current == target || eng::QuatAngle(current, target) <= kFacingToleranceDegrees) return;
     entity().setRotation(eng::RotateTowards(current, target, dt * kTurnRate));
 }
 

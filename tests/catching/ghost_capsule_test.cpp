@@ -57,6 +57,16 @@ TEST_F(GhostCapsuleTest, TakesItsRarityColourOverItsOverridesOnEverySlotOnce) {
     EXPECT_EQ(r.effectiveBaseColor(0), rare.color) << "the colour is taken once";
 }
 
+TEST_F(GhostCapsuleTest, CapsulesOfOneTankAnimateOutOfStep) {
+    build({});
+    gs::GhostCapsule& a = capsule();
+    gs::GhostCapsule& b = capsule();
+    step(1);
+    const float ta = a.animator->normalizedTime(), tb = b.animator->normalizedTime();
+    EXPECT_NE(ta, tb);
+    EXPECT_GT(ta + tb, 2 * kFrameTime) << "restarted at random points, not at the start";
+}
+
 struct LeaveCase {
     const char* name;
     float animationDuration;

@@ -4,6 +4,7 @@
 
 #include "catching/catching_rig.h"
 #include "common/case_name.h"
+#include "platform/anim/animator_controller.h"
 #include "platform/physics/motion_math.h"
 
 namespace {
@@ -93,6 +94,30 @@ TEST_F(GhostTest, TheSuckedStateChangesInTheLateHookAndFreezesOnceCaught) {
     EXPECT_TRUE(g.beingSucked);
 }
 
+TEST_F(GhostTest, TheAnimationFollowsTheSuckedStateAndStaysOnWhileCaught) {
+    build({});
+    eng::Entity& e = world->createEntity("Animated");
+    e.setPosition({30, 0, 30});
+    e.addComponent<eng::Rigidbody>().useGravity = false;
+    eng::Entity& model = child(e, "Model");
+    auto& animator = model.addComponent<eng::Animator>();
+    animator.controller = eng::AssetStore::instance().loadAsset<eng::AnimatorController>("catching/design/hover.json");
+    e.addComponent<eng::SphereCollider>();
+    e.addComponent<gs::Hitbox>();
+    auto& g = e.addComponent<gs::Ghost>();
+    ASSERT_EQ(g.anim.get(), &animator);
+    g.SetSucked(true);
+    step(1);
+    EXPECT_TRUE(animator.GetBool("Sucked"));
+    g.SetSucked(false);
+    step(1);
+    EXPECT_FALSE(animator.GetBool("Sucked"));
+    touch(g);
+    g.SetSucked(false);
+    step(3);
+    EXPECT_TRUE(animator.GetBool("Sucked")) << "on while it shrinks";
+}
+
 TEST_F(GhostTest, TheColourOverridesSlotZeroOnly) {
     build({});
     struct Case {
@@ -128,6 +153,21 @@ TEST_F(GhostTest, TurnsBackToItsStartRotationAtFiveHundredDegreesASecond) {
     EXPECT_NEAR(eng::QuatAngle(g.entity().rotation(), g.startRotation), 40, 0.5f);
     step(12);
     EXPECT_NEAR(eng::QuatAngle(g.entity().rotation(), g.startRotation), 0, 1e-3f) << "and stops there";
+}
+
+TEST_F(GhostTest, ASuckedGhostTurnsItsBackOnThePlayerUnlessRightAboveThem) {
+    build({});
+    player->addComponent<gs::PlayerController>();
+    gs::Ghost& away = ghost({30, 0, 30});
+    gs::Ghost& above = ghost({0, 5, 0});
+    above.entity().setRotation(eng::quatFromEuler({0, 90, 0}));
+    away.SetSucked(true);
+    above.SetSucked(true);
+    step(30);
+    EXPECT_EQ(away.player.get(), gs::PlayerController::instance.get());
+    EXPECT_NEAR(glm::distance(away.entity().forward(), glm::normalize(eng::Vec3(1, 0, 1))), 0, 1e-4f);
+    EXPECT_NEAR(eng::QuatAngle(above.entity().rotation(), above.startRotation), 0, 1e-3f)
+        << "no horizontal offset: no direction, back to the start rotation";
 }
 
 TEST_F(GhostTest, AGhostAtRestLetsItsBodySleep) {

@@ -92,6 +92,21 @@ TEST_F(SellZoneTest, TwoEntriesRunTwoTasksAndLeavingStopsTheLaterWhileTheEarlier
     EXPECT_EQ(events->dropAt.size(), 1u);
 }
 
+TEST_F(SellZoneTest, AGhostCaughtAfterTheTaskEndedWaitsForTheNextEntry) {
+    buildHolding(1);
+    enter();
+    stepSeconds(1.1f);
+    ASSERT_EQ(events->dropAt.size(), 1u);
+    gs::Ghost& late = ghost({-4, 0, -4});
+    touch(late);
+    stepSeconds(2);
+    EXPECT_EQ(events->dropAt.size(), 1u) << "the task does not restart by itself";
+    leave();
+    enter();
+    stepSeconds(1.1f);
+    EXPECT_EQ(events->dropAt.size(), 2u);
+}
+
 TEST_F(SellZoneTest, AContactThatIsNotThePlayersIsIgnored) {
     buildHolding(1);
     gs::Ghost& g = ghost({5, 0, 5});

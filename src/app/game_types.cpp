@@ -4,7 +4,12 @@
 #include "authoring/ghost_generator_random.h"
 #include "authoring/room_generator.h"
 #include "catching/ghost.h"
+#include "catching/ghost_capsule.h"
+#include "catching/ghost_sucker.h"
+#include "catching/hitbox.h"
+#include "catching/hurtbox.h"
 #include "catching/rarity_data.h"
+#include "catching/sell_zone.h"
 #include "core/game_analytics_manager.h"
 #include "core/game_design.h"
 #include "core/game_design_asset.h"
@@ -38,6 +43,11 @@ void registerGameTypes() {
     r.addComponent<GameAnalyticsManager>("GameAnalyticsManager");
     r.addComponent<LevelCompleted>("LevelCompleted");
     r.addComponent<Ghost>("Ghost");
+    r.addComponent<GhostSucker>("GhostSucker");
+    r.addComponent<GhostCapsule>("GhostCapsule");
+    r.addComponent<Hitbox>("Hitbox");
+    r.addComponent<Hurtbox>("Hurtbox");
+    r.addComponent<SellZone>("SellZone");
     // The stick's pointer operations can also be called by name, with a pointer event.
     r.addComponent<VirtualJoystick>("VirtualJoystick")
         .invocable<static_cast<void (VirtualJoystick::*)(eng::PointerEventData*)>(&VirtualJoystick::OnPointerDown)>(

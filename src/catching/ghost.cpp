@@ -1,0 +1,129 @@
+#include "catching/ghost.h"
+
+#include <algorithm>
+
+#include "catching/ghost_sucker.h"
+#include "core/game_events.h"
+#include "platform/base/time.h"
+#include "platform/physics/motion_math.h"
+#include "platform/scene/entity.h"
+#include "platform/scene/world.h"
+#include "platform/tween/tween.h"
+
+namespace gs {
+
+namespace {
+constexpr const char* kBaseColor = "_BaseColor";
+constexpr const char* kSuckedParameter = "Sucked";
+// Below this the horizontal offset from the player has no direction.
+constexpr float kMinFacingOffset = 1e-5f;
+// A rotation this close to its target counts as there. Composing a child's
+// world rotation through its parents can miss the target by a rounding step,
+// and writing it again every frame would keep the body awake.
+constexpr float kFacingToleranceDegrees = 1e-3f;
+}  // namespace
+
+void Ghost::Awake() {
+    anim = getComponentInChildren<eng::Animator>();
+    rb = getComponent<eng::Rigidbody>();
+    startingPosition = entity().position();
+    SetGhostColor();
+    startRotation = entity().rotation();
+}
+
+void Ghost::Start() { player = PlayerController::instance; }
+
+void Ghost::Update() {
+    const float dt = eng::Time::deltaTime;
+    eng::Quat target = startRotation;
+    if (beingSucked) beingSuckedTimer += dt;
+    if (beingSucked || caught) {
+        if (const PlayerController* p = player.get()) {
+            const eng::Vec3 g = entity().position();
+            const eng::Vec3 at = p->entity().position();
+            const eng::Vec3 away(g.x - at.x, 0, g.z - at.z);
+            const float length = glm::length(away);
+            // The ghost turns its back on the player: its +z points away from them.
+            if (length >= kMinFacingOffset) target = eng::LookRotation(away / length);
+        }
+    }
+    const eng::Quat current = entity().rotation();
+    if (current == target || eng::QuatAngle(current, target) <= kFacingToleranceDegrees) return;
+    entity().setRotation(eng::RotateTowards(current, target, dt * kTurnRate));
+}
+
+void Ghost::FixedUpdate() {
+    if (beingSucked || catched) return;
+    eng::Rigidbody* body = rb.get();
+    if (!body) return;
+    // A spring of stiffness 1 towards the rest point; the body's drag damps it.
+    // A ghost resting on its point gets no force at all, which would wake it.
+    const eng::Vec3 force = startingPosition - entity().position();
+    if (force == eng::Vec3(0)) return;
+    body->AddForce(force, eng::ForceMode::Force);
+}
+
+void Ghost::LateUpdate() {
+    if (newBeingSuckedState == beingSucked) return;
+    beingSuckedTimer = 0;
+    beingSucked = newBeingSuckedState;
+    if (eng::Animator* a = anim.get()) a->SetBool(kSuckedParameter, beingSucked);
+}
+
+void Ghost::OnValidate() { SetGhostColor(); }
+
+void Ghost::SetRarity(eng::AssetRef<RarityData> rarityData) {
+    data = std::move(rarityData);
+    SetGhostColor();
+}
+
+void Ghost::SetSucked(bool sucked) {
+    if (!caught) newBeingSuckedState = sucked;
+}
+
+eng::Color Ghost::GetColor() const {
+    if (UseAltColor) return AltColor;
+    if (data) return data->color;
+    return eng::Color{0, 0, 0, 1};
+}
+
+void Ghost::SetGhostColor() {
+    mesh = getComponentInChildren<eng::MeshRenderer>();
+    // A block of its own, starting empty: only the base colour of slot 0 is
+    // overridden, and the other slots keep their own colours.
+    propertyBlock = eng::MaterialPropertyBlock();
+    propertyBlock.SetColor(kBaseColor, GetColor());
+    if (eng::MeshRenderer* m = mesh.get()) m->SetPropertyBlock(propertyBlock, 0);
+}
+
+int Ghost::GetCoinValue() const { return data ? data->money.RandomValue() : 0; }
+
+void Ghost::Catch() {
+    if (caught) return;
+    if (eng::Rigidbody* body = rb.get()) body->drag = kCatchDrag;
+    // Asked before `caught` is set, so that it is taken: a ghost caught while
+    // free still turns sucked at the next late-frame hook.
+    SetSucked(true);
+    eng::Entity* suckPoint = nullptr;
+    if (GhostSucker* sucker = world().findObjectOfType<GhostSucker>()) suckPoint = sucker->suckTransform.get();
+    caught = true;
+    if (suckPoint) entity().setParent(suckPoint, true);
+    // Sucked for at least kMinSuckedTime in all before the shrink begins.
+    const float delay = std::max(0.0f, kMinSuckedTime - beingSuckedTimer);
+    eng::Tween::scale(entity(), 0.0f, kShrinkDuration)
+        .setEase(eng::Ease::InSine)
+        .setDelay(delay)
+        .setTarget(*this)
+        .onComplete([this] { OnCatchComplete(); });
+}
+
+void Ghost::OnCatchComplete() {
+    catched = true;
+    if (eng::Rigidbody* body = rb.get()) body->isKinematic = true;
+    entity().setLocalPosition(eng::Vec3(0));
+    // Listeners see the ghost still active; it goes inactive once they return.
+    GameEvents::OnCaughtGhost.raise(eng::Ref<Ghost>(this));
+    if (!destroyed()) entity().setActive(false);
+}
+
+}  // namespace gs

@@ -21,6 +21,7 @@
 // in place by index, so components may be added or destroyed from any hook.
 //
 // What the scene module's own builders need beyond this is in world_internal.h.
+#include <deque>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -209,6 +210,15 @@ private:
     std::vector<Ref<Component>> destroyComponentQueue_;
     std::vector<std::unique_ptr<Entity>> entityGraveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    // What the graveyards are swapped into while their destructors run (which
+    // may bury more), kept so that both keep their capacity between frames.
+    std::vector<std::unique_ptr<Entity>> entityBurial_;
+    std::vector<std::unique_ptr<Component>> componentBurial_;
+    // One list of a destroyed hierarchy per nesting level of destroyNow (a
+    // destruction hook may destroy at once); a deque so that a deeper level
+    // never moves a shallower one's list. Kept, so a steady destroy allocates nothing.
+    std::deque<std::vector<Entity*>> destroyScratch_;
+    size_t destroyDepth_ = 0;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::vector<std::type_index> systemTypes_;
     std::vector<int> systemOrders_;

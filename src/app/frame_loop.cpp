@@ -4,6 +4,7 @@
 
 #include "app/game_app.h"
 #include "platform/backend/app_backend.h"
+#include "platform/base/screen.h"
 #include "platform/input/input.h"
 #include "platform/input/input_recorder.h"
 #include "platform/io/png_io.h"
@@ -48,6 +49,7 @@ TickResult FrameLoop::tick() {
             windowPaused_ = ev.pauseNotices[i];
             sendPause();
         }
+        if (ev.resized && recorder_) recorder_->screenResized(eng::Screen::width, eng::Screen::height);
         if (ev.quit) {
             over_ = true;
             return TickResult::Finished;

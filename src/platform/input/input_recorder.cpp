@@ -1,7 +1,10 @@
 #include "platform/input/input_recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/base/screen.h"
 
 namespace eng {
 
@@ -24,6 +27,8 @@ bool InputRecorder::open(const std::string& path, std::string& error) {
 }
 
 void InputRecorder::begin(const std::string& header) {
+    width_ = Screen::width;
+    height_ = Screen::height;
     write(header.data(), header.size());
     Input::setObserver(this);
 }
@@ -44,6 +49,18 @@ void InputRecorder::keyDown(KeyCode k) { note(ScriptCommand::Kind::KeyDown, {0, 
 void InputRecorder::keyUp(KeyCode k) { note(ScriptCommand::Kind::KeyUp, {0, 0}, k); }
 void InputRecorder::applicationPause(bool paused) {
     note(paused ? ScriptCommand::Kind::Pause : ScriptCommand::Kind::Resume);
+}
+
+void InputRecorder::screenResized(int width, int height) {
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    char line[160];
+    const int n = std::snprintf(line, sizeof line,
+                                "# before frame %lld the screen became %dx%d pixels; a replay keeps the size it starts "
+                                "with\n",
+                                frame_, width, height);
+    if (n > 0) write(line, std::min(static_cast<size_t>(n), sizeof line - 1));
 }
 
 void InputRecorder::frameRun(float dt) {

@@ -33,12 +33,18 @@ public:
     // system's reason when it cannot be opened for writing.
     bool open(const std::string& path, std::string& error);
     // Writes `header` (comment lines, each ending in a newline) and starts
-    // observing Input: call it once, after open() and before the first frame.
+    // observing Input: call it once, after open() and before the first frame,
+    // with Screen at the session's starting size.
     void begin(const std::string& header);
 
     // The game was sent to the background (true) or brought back (false)
     // before the next frame.
     void applicationPause(bool paused);
+    // The screen took a new size before the next frame (ignored when it is
+    // the size already noted). A script has no
+    // command for it (a replay keeps the size it starts with), so this is a
+    // comment telling the reader why a replay may part from the session here.
+    void screenResized(int width, int height);
     // The next frame is about to run with a step of `dt` seconds: writes its
     // lines and flushes them.
     void frameRun(float dt);
@@ -71,6 +77,7 @@ private:
     std::vector<ScriptCommand> pending_;  // fed for the next frame
     long long frame_ = 0;
     float lastDt_ = 0;  // 0: no frametime line written yet
+    int width_ = 0, height_ = 0;  // the screen's size as last noted
 };
 
 }  // namespace eng

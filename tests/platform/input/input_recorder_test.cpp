@@ -15,6 +15,7 @@
 #include "common/case_name.h"
 #include "common/run_exe.h"
 #include "common/temp_dir.h"
+#include "platform/base/screen.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 
@@ -95,7 +96,11 @@ TEST_F(InputRecorderTest, ASessionReplaysFrameByFrameWithItsSteps) {
     const std::vector<Frame> session = {
         {1.0f / 60.0f, [](Live&) {}},
         {0.0171234f, [](Live&) { Input::pointerDown({270.5f, 300.5f}); }},
-        {0.0171234f, [](Live&) {
+        {0.0171234f, [](Live& l) {
+             // A resize is a comment for the reader (a replay keeps its size);
+             // the size the session started at is no resize.
+             l.recorder.screenResized(eng::Screen::width, eng::Screen::height);
+             l.recorder.screenResized(eng::Screen::width + 60, eng::Screen::height);
              Input::pointerMove({271.5f, 299.5f});
              Input::pointerMove({280.25f, -3.5f});  // dragged off the bottom edge
          }},
@@ -150,11 +155,16 @@ TEST_F(InputRecorderTest, ASessionReplaysFrameByFrameWithItsSteps) {
     // A step is written when it changes, and the file stays a person's to read.
     const std::string text = readText(dir.file("session.txt"));
     EXPECT_EQ(text.rfind("# a test session\nat 0 frametime 0.016666668\nat 1 frametime 0.0171234\n"
-                         "at 1 pointer down 270.5 300.5\nat 2 pointer move 271.5 299.5\n",
+                         "at 1 pointer down 270.5 300.5\n",
                          0),
               0u)
         << text;
     EXPECT_NE(text.find("at 3 frametime 0.1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# before frame 2 the screen became " + std::to_string(eng::Screen::width + 60) + "x" +
+                        std::to_string(eng::Screen::height) + " pixels; a replay keeps the size it starts with\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("became " + std::to_string(eng::Screen::width) + "x"), std::string::npos) << text;
     EXPECT_NE(text.find("at 4 pause\nat 4 key up W\nat 4 resume\n"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 10), "# the end\n") << text;
 }

@@ -121,7 +121,10 @@ void GameApp::noteRecordFailure() {
 }
 
 // What a reader of the file (or a bug report) needs to know about the run.
-std::string GameApp::recordingHeader() const {
+// The screen's size is the one the session starts at.
+std::string GameApp::recordingHeader() {
+    if (eng::Screen::width != 540 || eng::Screen::height != 960)
+        recordSize_ = std::to_string(eng::Screen::width) + "x" + std::to_string(eng::Screen::height);
     std::string h = "# Ghost Sweep input recording: every input of the session, with each frame's time step.\n";
     h += "# scene " + (o_.scene.empty() ? std::string("main") : o_.scene) + ", " + std::to_string(eng::Screen::width) +
          "x" + std::to_string(eng::Screen::height) + " pixels";
@@ -138,8 +141,7 @@ std::string GameApp::recordingTrailer() const {
     std::string t = "# " + std::to_string(frames) + " frames. Replay: ghostsweep --headless --frames " +
                     std::to_string(frames) + " --script " + o_.record;
     if (!o_.scene.empty()) t += " --scene " + o_.scene;
-    if (eng::Screen::width != 540 || eng::Screen::height != 960)
-        t += " --size " + std::to_string(eng::Screen::width) + "x" + std::to_string(eng::Screen::height);
+    if (!recordSize_.empty()) t += " --size " + recordSize_;
     if (o_.seed) t += " --seed " + std::to_string(*o_.seed);
     if (!o_.assetsDir.empty()) t += " --assets " + o_.assetsDir;
     return t + "\n";
@@ -253,11 +255,13 @@ TickResult GameApp::tick() {
 int GameApp::quit() {
     if (quit_) return code_;
     quit_ = true;
+    const bool started = loop_ != nullptr;
     if (loop_) code_ = loop_->exitCode();
     loop_.reset();
     if (recorder_) {
         // Closed before the world goes: its destruction hooks read no input.
-        recorder_->close(recordingTrailer());
+        // A run that never started has nothing to replay.
+        recorder_->close(started ? recordingTrailer() : std::string());
         noteRecordFailure();
         recorder_.reset();
     }

@@ -65,7 +65,7 @@ private:
     int setUp(BackendFactory makeBackend);
     void noteLogFailure();
     void noteRecordFailure();
-    std::string recordingHeader() const;
+    std::string recordingHeader();
     std::string recordingTrailer() const;
 
     Options o_;
@@ -78,6 +78,7 @@ private:
     bool quit_ = false;
     bool logFailed_ = false;  // reported; the run's code becomes kExitIoError
     bool recordFailed_ = false;  // likewise
+    std::string recordSize_;     // the recorded screen's WxH when it is not the default 540x960
 };
 
 // The desktop run: start, then tick until finished or until SIGTERM or SIGINT

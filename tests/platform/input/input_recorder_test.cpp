@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "common/case_name.h"
 #include "common/run_exe.h"
 #include "common/temp_dir.h"
@@ -256,6 +257,32 @@ TEST_F(InputRecorderTest, AFullDiskIsKeptAsTheFirstWriteError) {
     recorder.frameRun(1.0f / 30.0f);
     EXPECT_FALSE(recorder.close("# end\n"));
     EXPECT_EQ(recorder.writeError(), first) << "the first failure is the one reported";
+}
+
+// A frame's lines go out without touching the heap, whatever their count,
+// once the first busy frames have sized the event list.
+TEST_F(InputRecorderTest, SteadyFramesAllocateNothing) {
+    if (!alloc_counter::available()) GTEST_SKIP() << "allocations are not counted in this build";
+    eng::InputRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.open(dir.file("rec.txt"), error)) << error;
+    recorder.begin("# steady\n");
+    auto busyFrame = [&](int i) {
+        Input::pointerDown({270.5f + static_cast<float>(i), 300.25f});
+        for (int m = 0; m < 20; ++m) Input::pointerMove({271.5f + static_cast<float>(m), 299.5f - static_cast<float>(i)});
+        Input::pointerUp();
+        Input::keyDown(KeyCode::W);
+        Input::keyUp(KeyCode::W);
+        recorder.applicationPause(true);
+        recorder.applicationPause(false);
+        recorder.frameRun(0.015f + 0.0001f * static_cast<float>(i % 7));
+        Input::beginFrame();
+    };
+    busyFrame(0);
+    alloc_counter::start();
+    for (int i = 1; i <= 100; ++i) busyFrame(i);
+    EXPECT_EQ(alloc_counter::stop(), 0u);
+    EXPECT_TRUE(recorder.close("")) << recorder.writeError();
 }
 
 // Once closed (or destroyed) the recorder hears nothing more.

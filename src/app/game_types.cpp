@@ -26,8 +26,12 @@
 #include "player/rope_new.h"
 #include "player/virtual_joystick.h"
 #include "ropephysics/rope_types.h"
+#include "ui/ghost_caught_popup.h"
+#include "ui/hud.h"
 #include "ui/level_completed.h"
 #include "ui/tutorial_loop.h"
+#include "ui/upgrade_button.h"
+#include "ui/upgrade_zone.h"
 #include "ui/virtual_hand.h"
 
 namespace gs {
@@ -61,6 +65,10 @@ void registerGameTypes() {
     r.addComponent<CameraController>("CameraController");
     r.addComponent<VirtualHand>("VirtualHand");
     r.addComponent<TutorialLoop>("TutorialLoop");
+    r.addComponent<Hud>("Hud");
+    r.addComponent<UpgradeButton>("UpgradeButton");
+    r.addComponent<GhostCaughtPopup>("GhostCaughtPopup");
+    r.addComponent<UpgradeZone>("UpgradeZone");
     r.addComponent<RoomGenerator>("RoomGenerator");
     r.addComponent<GhostGeneratorGrid>("GhostGeneratorGrid");
     r.addComponent<GhostGeneratorRandom>("GhostGeneratorRandom");

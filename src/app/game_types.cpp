@@ -26,10 +26,13 @@
 #include "player/rope_new.h"
 #include "player/virtual_joystick.h"
 #include "ropephysics/rope_types.h"
+#include "ui/game_over_ui.h"
 #include "ui/ghost_caught_popup.h"
 #include "ui/hud.h"
 #include "ui/level_completed.h"
-#include "ui/tutorial_loop.h"
+#include "ui/level_start_ui.h"
+#include "ui/money_ui.h"
+#include "ui/progression_backpack.h"
 #include "ui/upgrade_button.h"
 #include "ui/upgrade_zone.h"
 #include "ui/virtual_hand.h"
@@ -64,11 +67,14 @@ void registerGameTypes() {
     r.addComponent<RopeNew>("RopeNew");
     r.addComponent<CameraController>("CameraController");
     r.addComponent<VirtualHand>("VirtualHand");
-    r.addComponent<TutorialLoop>("TutorialLoop");
     r.addComponent<Hud>("Hud");
     r.addComponent<UpgradeButton>("UpgradeButton");
     r.addComponent<GhostCaughtPopup>("GhostCaughtPopup");
     r.addComponent<UpgradeZone>("UpgradeZone");
+    r.addComponent<LevelStartUI>("LevelStartUI");
+    r.addComponent<GameOverUI>("GameOverUI");
+    r.addComponent<MoneyUI>("MoneyUI");
+    r.addComponent<ProgressionBackpack>("ProgressionBackpack");
     r.addComponent<RoomGenerator>("RoomGenerator");
     r.addComponent<GhostGeneratorGrid>("GhostGeneratorGrid");
     r.addComponent<GhostGeneratorRandom>("GhostGeneratorRandom");

@@ -26,22 +26,30 @@ void SaveLoadManager::Awake() {
     if (!Instance) {
         world().dontDestroyOnLoad(entity());
         Instance = this;
+        registered_ = true;
         BeginRun();
     } else if (Instance.get() != this) {
-        // A duplicate from a reload: it goes at the end of the frame, and still
-        // loads (and on destruction saves) what the file holds, which leaves the
-        // file as it was and the registered store's newer record untouched.
+        // A duplicate from a reload: it goes at the end of the frame and keeps
+        // its hands off the file. Reading it and saving it back on destruction
+        // would rewrite the file between the moments that save (dropping a
+        // damaged tail the registered store still reports, say), and would
+        // list the upgrades and repeat the load's messages at every reload.
         world().destroy(entity());
+        return;
     }
     Load();
     for (const auto& [type, level] : playerData.upgrades)
         eng::Debug::Log(std::string(UpgradeTypeName(type)) + " " + std::to_string(level));
 }
 
-void SaveLoadManager::OnDestroy() { SaveGame(); }
+// Only the registered store saves: a duplicate's record is the scene's
+// starting record, which would overwrite the player's progress.
+void SaveLoadManager::OnDestroy() {
+    if (registered_) SaveGame();
+}
 
 void SaveLoadManager::OnApplicationPause(bool pause) {
-    if (pause) SaveGame();
+    if (pause && registered_) SaveGame();
 }
 
 // A data directory that takes no files would fail every save of the run, each

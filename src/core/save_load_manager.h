@@ -4,7 +4,7 @@
 // application is paused and when the store is destroyed (quitting included).
 // Nothing else saves. The first store created registers itself as Instance and
 // survives scene loads; a later one (every reload makes one) destroys its own
-// entity at the end of the frame.
+// entity at the end of the frame and neither reads nor writes the file.
 //
 // Bad input never costs the player a save file: an unreadable one is moved
 // aside under a numbered name of its own before any save could replace it, and
@@ -58,6 +58,8 @@ private:
     static void BeginRun();
     static void StopSaving();
     void Load();
+
+    bool registered_ = false;  // this store is Instance: a duplicate never saves
 
     // The run's save state, shared by the registered store and its duplicates.
     static inline bool saving_ = true;

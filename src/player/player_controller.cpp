@@ -146,7 +146,13 @@ void PlayerController::OnMovement(JoystickAction action) {
     moveInput = eng::Vec3(action.Value.x, 0, action.Value.y);
 }
 
-void PlayerController::OnLevelStarted(int /*currentLevel*/) { controllerEnabled = true; }
+void PlayerController::OnLevelStarted(int /*currentLevel*/) {
+    controllerEnabled = true;
+    // Once the level has started, by this touch or by the start screen's
+    // button, no touch is its first any more: a later one would report a
+    // second start of the same level.
+    firstInput = true;
+}
 
 void PlayerController::OnLevelCompleted(int /*currentLevel*/, int /*score*/) {
     controllerEnabled = false;

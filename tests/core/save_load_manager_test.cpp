@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -247,6 +248,35 @@ TEST_F(SaveLoadManagerTest, AReloadLeavesTheFileAndTheRegisteredStoreKeepsNewerP
     std::vector<SaveLoadManager*> stores;
     world->findObjectsOfType(stores, true);
     EXPECT_EQ(stores.size(), 1u);
+}
+
+TEST_F(SaveLoadManagerTest, ADuplicateStoreNeitherReadsNorWritesTheFile) {
+    // A file with a damaged tail: a duplicate that read it and saved it back
+    // would drop the tail, and its time would change even where bytes did not.
+    UpgradeMap upgrades;
+    upgrades.set(UpgradeType::RopeLength, 1);
+    std::vector<uint8_t> bytes = gs::EncodePlayerData(record(2, 30, upgrades));
+    bytes.insert(bytes.end(), {0xDE, 0xAD});
+    writeBytes(bytes);
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time(savePath(), longAgo);
+    SaveLoadManager& store = makeStore(record(4, 9));
+    store.GetPlayerData().currentMoney = 50;
+    log.lines.clear();
+
+    makeStore(record(4, 9));  // a reload's duplicate
+    EXPECT_EQ(SaveLoadManager::Instance.get(), &store);
+    step();  // the duplicate goes at the end of the frame
+    EXPECT_EQ(readBytes(savePath()), bytes);
+    EXPECT_EQ(std::filesystem::last_write_time(savePath()), longAgo) << "the file was written again";
+    EXPECT_TRUE(log.lines.empty()) << "the duplicate read the file: " << log.lines.front().text;
+
+    // A pause while a duplicate lives saves the registered store's progress,
+    // never the duplicate's starting record.
+    makeStore(record(4, 9));
+    world->sendApplicationPause(true);
+    step();
+    EXPECT_EQ(readSave(), record(2, 50, upgrades));
 }
 
 TEST_F(SaveLoadManagerTest, ClearSavesDeletesTheFileOnlyWhileTheGameIsNotRunning) {

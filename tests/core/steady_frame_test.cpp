@@ -17,7 +17,9 @@ TEST_F(SteadyFrame, SceneZeroFrameMakesNoHeapAllocation) {
         ASSERT_EQ(alloc_counter::stop(), 1u);
     }
     loadScene("scenes/main.json");
-    step(30);  // start hooks, level spawn, first reload-free frames
+    // Start hooks, level spawn, and one whole round of the start screen's drag
+    // tutorial (2.3 s), whose gestures and tweens are made for the first time.
+    step(150);
     alloc_counter::start();
     step(120);
     const size_t allocations = alloc_counter::stop();

@@ -1,6 +1,7 @@
 #include "platform/scene/task.h"
 
 #include <cassert>
+#include <cstddef>
 #include <exception>
 #include <string>
 
@@ -20,6 +21,54 @@ struct ActiveScope {
     ~ActiveScope() { g_active = prev; }
 };
 }  // namespace
+
+// Freed coroutine frames, kept by size class (64-byte steps up to 4 KB) for the
+// next task of that size. Frames are only ever made and freed on the main
+// thread, and the lists never hold more frames than were alive at once.
+// Larger frames go to the heap as usual, and so does every frame in an
+// address-sanitizer build, where a recycled frame would hide a use after free.
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycleFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecycleFrames = false;
+#else
+constexpr bool kRecycleFrames = true;
+#endif
+#else
+constexpr bool kRecycleFrames = true;
+#endif
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameClasses = 64;
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame* g_freeFrames[kFrameClasses] = {};
+
+std::size_t frameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep - 1; }
+}  // namespace
+
+void* Task::promise_type::operator new(std::size_t size) {
+    const std::size_t c = frameClass(size);
+    if (!kRecycleFrames || c >= kFrameClasses) return ::operator new(size);
+    if (FreeFrame* f = g_freeFrames[c]) {
+        g_freeFrames[c] = f->next;
+        return f;
+    }
+    return ::operator new((c + 1) * kFrameStep);
+}
+
+void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t c = frameClass(size);
+    if (!kRecycleFrames || c >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = g_freeFrames[c];
+    g_freeFrames[c] = f;
+}
 
 void Task::promise_type::unhandled_exception() {
     try {

@@ -18,6 +18,7 @@
 // waits for an independently started task to end. Waiting on anything that can
 // report "finished" (tweens) goes through pollUntil: the task resumes in the
 // first step 5 in which the poll answers true.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,11 @@ public:
         // A task that throws is reported on the debug log and ends; its awaiting
         // task (if any) carries on.
         void unhandled_exception();
+        // Coroutine frames are recycled (task.cpp), so a task that a loop starts
+        // again and again (a gesture of a looping tutorial) costs no heap
+        // allocation once the first round has run.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = coro::coroutine_handle<promise_type>;
 

@@ -97,6 +97,7 @@ Entity& Entity::root() {
 }
 
 void Entity::markWorldDirtySlow() {
+    ++world_->transformEpoch_;
     worldDirty_ = true;
     for (Entity* c : children_) c->markWorldDirty();
 }

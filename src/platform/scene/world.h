@@ -21,6 +21,7 @@
 // in place by index, so components may be added or destroyed from any hook.
 //
 // What the scene module's own builders need beyond this is in world_internal.h.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -129,6 +130,11 @@ public:
     Entity* findWithTag(std::string_view tag) const;
     // Root entities in creation order.
     const std::vector<Entity*>& roots() const { return roots_; }
+    // A number that changes whenever any entity's world transform may have
+    // (a local transform set, a re-parenting). Equal numbers mean no entity of
+    // this world has moved: a cache of many entities' placements (the physics
+    // queries' bounds tree) checks it before looking at each entity.
+    uint64_t transformEpoch() const { return transformEpoch_; }
 
     // ---- frame ----
     // Runs one frame (steps 2 to 9) of `unscaledDt` seconds.
@@ -199,6 +205,7 @@ private:
     SlotTable<std::unique_ptr<Entity>> entitySlots_;
     SlotTable<std::unique_ptr<Component>> componentSlots_;
     std::vector<Entity*> roots_;
+    uint64_t transformEpoch_ = 0;
     std::vector<Component*> creationOrder_;  // nullptr where destroyed; compacted at frame end
     std::vector<Component*> hookLists_[3];   // Update, FixedUpdate, LateUpdate
     bool hookListsDirty_ = false;

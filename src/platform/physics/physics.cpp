@@ -646,15 +646,20 @@ struct Physics::Impl {
             // Any write by game code since the last step wakes the body (and
             // keeps an awake one from counting towards sleep): a teleport or
             // MovePosition/MoveRotation, a velocity, a force, gravity switched.
-            const bool written = moved || rb.velocity != b.lastVelocity ||
-                                 rb.angularVelocity != b.lastAngularVelocity ||
-                                 rb.accumulatedAcceleration_ != Vec3(0) || rb.useGravity != b.lastUseGravity;
+            // A continuous force too weak to stir the body past the sleep
+            // speed in this step is no write (rigidbody.h): a hovering ghost's
+            // spring at its rest point pushes by almost nothing every step.
+            const bool pushed = glm::length(rb.accumulatedAcceleration_) * dt >= kSleepLinearSpeed;
+            const bool written = moved || pushed || rb.velocity != b.lastVelocity ||
+                                 rb.angularVelocity != b.lastAngularVelocity || rb.useGravity != b.lastUseGravity;
             b.lastUseGravity = rb.useGravity;
             if (written) {
                 body.activate(true);
             } else if (!body.isActive()) {
                 // Asleep and left alone: at rest it takes no gravity (whatever
-                // holds it up still does) and its zero velocity no drag.
+                // holds it up still does) and its zero velocity no drag; a
+                // force below the sleep speed is dropped.
+                rb.accumulatedAcceleration_ = Vec3(0);
                 b.restedThroughStep = true;
                 continue;
             }

@@ -116,10 +116,13 @@ public:
     // ---- bookkeeping ----
     // Whether Bullet has put the body to sleep: at rest (below a millimetre
     // per second and a milliradian per second) for two seconds. A sleeping
-    // body costs next to nothing in a step; any write to it (velocity, force,
+    // body costs next to nothing in a step; any write to it (velocity, a
+    // force that stirs it past the sleep speed in a step (rigidbody.h),
     // MovePosition/MoveRotation, moving its entity, useGravity, isKinematic,
     // mass, its colliders), a body running into it, or a collider under it
-    // moving or leaving wakes it. False for a body not in a physics step yet.
+    // moving or leaving wakes it. Entities under it without colliders (a
+    // model) may move freely: they neither wake it nor cost the step anything.
+    // False for a body not in a physics step yet.
     bool isSleeping(const Rigidbody& body) const;
     int bodyCount() const;
     int colliderCount() const;

@@ -7,7 +7,7 @@
 // ground and four walls). "few" puts the searcher at the crowd's edge, with a
 // handful in reach; "many" in its middle.
 //
-// The crowd has settled (asleep at rest) before timing starts. A second set,
+// The crowd has settled (at rest on its springs) before timing starts. A second set,
 // "Awake", nudges every ghost every step, so that none sleeps: the cost when a
 // level's ghosts are all stirred up.
 //
@@ -112,7 +112,9 @@ struct Crowd {
             rb.useGravity = false;
             ghost.addComponent<eng::SphereCollider>().radius = 0.4f;
             auto& hover = ghost.addComponent<Hover>();
-            hover.rest = at;
+            // Placed a little off its rest point: it settles there on its
+            // spring, which then pulls by almost nothing every step.
+            hover.rest = at + Vec3(0, 0.05f, 0);
             hover.nudge = awake;
             eng::Entity& catchZone = place(world, "CatchZone", Vec3(0), &ghost);
             catchZone.setLayer(kGhostLayer);
@@ -121,8 +123,8 @@ struct Crowd {
             zone.isTrigger = true;
             bodies.push_back(&rb);
         }
-        // In the middle of the first storey, or off its corner.
-        const Vec3 at = many ? Vec3(-14.25f + 1.5f * 4.5f, 1.5f, -14.25f + 1.5f * 4.5f) : Vec3(-19.5f, 1.5f, -19.5f);
+        // Over the first rows of the first storey, or off its corner.
+        const Vec3 at = many ? Vec3(-8.25f, 1.5f, -12) : Vec3(-17, 1.5f, -17);
         searcher = &place(world, "Searcher", at).addComponent<Searcher>();
         searcher->found.reserve(1024);
     }

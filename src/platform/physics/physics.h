@@ -32,7 +32,7 @@
 // them. They ask a bounds tree of all colliders first, so a query costs what
 // is near it, not the size of the level. The tree hears of an entity's move
 // at once, but of a change to a collider's own fields (center, sizes) only at
-// the next step or when any entity of the world next moves: until then a
+// the next step or when a collider's entity next moves: until then a
 // collider grown or shifted by its fields beyond where it was is found only
 // where it was (a smaller or shifted volume within it is tested exactly).
 #include <cstddef>

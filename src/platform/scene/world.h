@@ -130,10 +130,12 @@ public:
     Entity* findWithTag(std::string_view tag) const;
     // Root entities in creation order.
     const std::vector<Entity*>& roots() const { return roots_; }
-    // A number that changes whenever any entity's world transform may have
-    // (a local transform set, a re-parenting). Equal numbers mean no entity of
-    // this world has moved: a cache of many entities' placements (the physics
-    // queries' bounds tree) checks it before looking at each entity.
+    // A number that changes when an entity whose world transform has been
+    // read since its last change is moved (a local transform set, a
+    // re-parenting, an ancestor's move). So a cache of many entities'
+    // placements (the physics queries' bounds tree) that read them all and
+    // then sees the same number knows that none of them has moved since,
+    // without looking at each one.
     uint64_t transformEpoch() const { return transformEpoch_; }
 
     // ---- frame ----

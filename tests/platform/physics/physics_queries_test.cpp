@@ -346,7 +346,7 @@ TEST_F(PhysicsQueryCrowd, QueriesFindExactlyWhatIsInReachAsTheCrowdChangesBetwee
     world->destroyImmediate(*balls[5]);
     world->destroyImmediate(*balls[3]);
     balls[5] = balls[3] = nullptr;
-    add(Vec3(-1.3f, 0, -0.2f));
+    add(Vec3(-1.3f, 0, -1.6f));
     add(Vec3(0, 0, -1.6f));
     std::swap(balls[3], balls[balls.size() - 2]);
     std::swap(balls[5], balls.back());
@@ -356,12 +356,12 @@ TEST_F(PhysicsQueryCrowd, QueriesFindExactlyWhatIsInReachAsTheCrowdChangesBetwee
     expectQueriesRight("stepped");
 }
 
-TEST_F(PhysicsQuery, ACollidersGrowthIsSeenByTheNextQueryAfterAStepOrAnyMove) {
+TEST_F(PhysicsQuery, AColliderGrownByItsFieldsIsFoundAfterAStepOrAnotherCollidersMove) {
     auto& ball = sphere(entity("Ball", Vec3(0)), 0.5f);
-    entity("Other");
+    box(entity("Other", Vec3(-20, 0, 0)));
     EXPECT_EQ(overlapCount(Vec3(3, 0, 0), 0.1f), 0);
     ball.radius = 3;
-    world->findEntity("Other")->setPosition(Vec3(1, 0, 0));
+    world->findEntity("Other")->setPosition(Vec3(-21, 0, 0));
     EXPECT_EQ(overlapCount(Vec3(3, 0, 0), 0.1f), 1);
     ball.center = Vec3(0, 0, 8);
     step();

@@ -279,9 +279,10 @@ struct Physics::Impl {
     // (switched off, inactive, not yet in a step), kept apart from the
     // dynamics world's, which holds a body's colliders as one compound and
     // knows nothing of colliders that have not joined a step yet. Leaves
-    // are brought up to date before a query when any entity of the world has
-    // moved since the last query, and after each step (a collider's own
-    // fields have no setter to tell us of a change).
+    // are fitted in each step's collider pass, and before a query when an
+    // entity of the world has moved (or a collider joined) since they were;
+    // a collider's own fields have no setter to tell of a change, so the
+    // step or a move is when a change to them is seen (physics.h).
     btDbvt queryTree;
     btAlignedObjectArray<const btDbvtNode*> queryStack;  // kept: a tree walk allocates nothing
     std::vector<int> candidates;                         // collider slots, reused
@@ -554,11 +555,15 @@ struct Physics::Impl {
             if (!colliders.isLive(i) || !s.c) continue;
             Collider& c = *s.c;
             const int index = static_cast<int>(i);
+            // The queries' leaf too, while the volume is at hand: after this
+            // pass the tree is current, and a step that moves nothing (a
+            // sleeping crowd) leaves the next query nothing to refresh.
+            const ColliderGeometry& g = c.worldGeometry();
+            fitLeaf(i);
             if (!c.isActiveAndEnabled()) {
                 if (s.mode != Mode::Off) detachCollider(index);
                 continue;
             }
-            const ColliderGeometry& g = c.worldGeometry();
             // Nothing to do for a collider whose entity, fields and body are as
             // the last step left them (a crowd at rest): its key and versions
             // are compared, and its body and Bullet pose are not looked up.
@@ -832,29 +837,37 @@ struct Physics::Impl {
     void refreshQueryTree() {
         const uint64_t epoch = scene ? scene->transformEpoch() : 0;
         if (!queryTreeDirty && epoch == queryEpoch) return;
-        for (uint32_t i = 0; i < colliders.size(); ++i) {
-            ColliderSlot& s = colliders[i];
-            if (!colliders.isLive(i) || !s.c) continue;
-            Vec3 lo, hi;
-            s.c->worldBounds(lo, hi);
-            if (s.leaf && glm::all(glm::greaterThanEqual(lo, s.leafMin)) && glm::all(glm::lessThanEqual(hi, s.leafMax)))
-                continue;
-            // A collider at no finite place cannot be reached by a query.
-            if (!finite(lo) || !finite(hi)) continue;
-            const Vec3 margin = Vec3(kLeafMargin) + 1e-5f * glm::max(glm::abs(lo), glm::abs(hi));
-            s.leafMin = lo - margin;
-            s.leafMax = hi + margin;
-            btDbvtVolume volume = btDbvtVolume::FromMM(toBt(s.leafMin), toBt(s.leafMax));
-            if (!s.leaf) {
-                s.leaf = queryTree.insert(volume, nullptr);
-                s.leaf->dataAsInt = static_cast<int>(i);
-            } else {
-                queryTree.update(s.leaf, volume);
-            }
-        }
-        // Reading the bounds moved no entity: the epoch is still the one checked.
+        for (uint32_t i = 0; i < colliders.size(); ++i)
+            if (colliders.isLive(i) && colliders[i].c) fitLeaf(i);
+        queryTreeIsCurrent();
+    }
+
+    // Reading the bounds moved no entity: the epoch is still the one that
+    // the leaves were fitted at.
+    void queryTreeIsCurrent() {
         queryEpoch = scene ? scene->transformEpoch() : 0;
         queryTreeDirty = false;
+    }
+
+    // Makes the collider's leaf hold its bounds where its entity is now.
+    void fitLeaf(uint32_t slot) {
+        ColliderSlot& s = colliders[slot];
+        Vec3 lo, hi;
+        s.c->worldBounds(lo, hi);
+        if (s.leaf && glm::all(glm::greaterThanEqual(lo, s.leafMin)) && glm::all(glm::lessThanEqual(hi, s.leafMax)))
+            return;
+        // A collider at no finite place cannot be reached by a query.
+        if (!finite(lo) || !finite(hi)) return;
+        const Vec3 margin = Vec3(kLeafMargin) + 1e-5f * glm::max(glm::abs(lo), glm::abs(hi));
+        s.leafMin = lo - margin;
+        s.leafMax = hi + margin;
+        btDbvtVolume volume = btDbvtVolume::FromMM(toBt(s.leafMin), toBt(s.leafMax));
+        if (!s.leaf) {
+            s.leaf = queryTree.insert(volume, nullptr);
+            s.leaf->dataAsInt = static_cast<int>(slot);
+        } else {
+            queryTree.update(s.leaf, volume);
+        }
     }
 
     struct CollectLeaves final : btDbvt::ICollide {
@@ -979,12 +992,11 @@ void Physics::fixedStep(float dt) {
     Impl& m = *impl_;
     m.syncBodiesBefore();
     m.syncColliders();
+    m.queryTreeIsCurrent();
     m.prepareBodies(dt, gravity);
     m.world.stepSimulation(dt, 0, dt);
     m.writeBack();
     m.updateTriggers();
-    // A collider's own fields may have changed since the tree last looked.
-    m.queryTreeDirty = true;
 }
 
 bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask layerMask, RaycastHit& hit,

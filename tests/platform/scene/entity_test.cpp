@@ -58,8 +58,10 @@ TEST_P(EntityWorldTransform, EveryEntityReadsTheComposedTransformAfterAnEdit) {
     // Read everything first, so that the edit meets kept transforms.
     for (Entity* e : {&root, &middle, &leaf, &other}) (void)e->position();
     const uint64_t leafVersion = leaf.worldVersion();
+    const uint64_t epoch = world.transformEpoch();
 
     GetParam().edit(root, middle, leaf, other);
+    EXPECT_NE(world.transformEpoch(), epoch) << "a cache over these entities must hear of the edit";
 
     for (Entity* e : {&root, &middle, &leaf, &other}) {
         SCOPED_TRACE(e->name());
@@ -72,6 +74,9 @@ TEST_P(EntityWorldTransform, EveryEntityReadsTheComposedTransformAfterAnEdit) {
     const uint64_t after = leaf.worldVersion();
     (void)root.position();
     EXPECT_EQ(leaf.worldVersion(), after) << "reading changes nothing";
+    const uint64_t read = world.transformEpoch();
+    for (Entity* e : {&root, &middle, &leaf, &other}) (void)e->localToWorldMatrix();
+    EXPECT_EQ(world.transformEpoch(), read) << "reading moves nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -56,7 +56,7 @@ TEST_P(EntityWorldTransform, EveryEntityReadsTheComposedTransformAfterAnEdit) {
     other.setLocalPosition(Vec3(5, 0, 0));
     other.setLocalEulerAngles(Vec3(0, 0, 90));
     // Read everything first, so that the edit meets kept transforms.
-    for (Entity* e : {&root, &middle, &leaf, &other}) (void)e->position();
+    for (Entity* e : {&root, &middle, &leaf, &other}) (void)e->localToWorldMatrix();
     const uint64_t leafVersion = leaf.worldVersion();
     const uint64_t epoch = world.transformEpoch();
 
@@ -69,6 +69,12 @@ TEST_P(EntityWorldTransform, EveryEntityReadsTheComposedTransformAfterAnEdit) {
         EXPECT_EQ(e->position(), want.position);
         EXPECT_EQ(e->rotation(), want.rotation);
         EXPECT_EQ(e->lossyScale(), want.scale);
+        eng::Mat4 m = glm::mat4_cast(want.rotation);
+        m[0] *= want.scale.x;
+        m[1] *= want.scale.y;
+        m[2] *= want.scale.z;
+        m[3] = eng::Vec4(want.position, 1.0f);
+        EXPECT_EQ(e->localToWorldMatrix(), m);
     }
     EXPECT_NE(leaf.worldVersion(), leafVersion);
     const uint64_t after = leaf.worldVersion();

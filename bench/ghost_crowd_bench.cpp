@@ -133,7 +133,7 @@ struct Crowd {
 void crowdStep(benchmark::State& state, bool awake) {
     setUp();
     Crowd crowd(static_cast<int>(state.range(0)), state.range(1) != 0, awake);
-    for (int i = 0; i < 300; ++i) crowd.world.runFrame(kStep);  // settle: at rest, asleep
+    for (int i = 0; i < 1000; ++i) crowd.world.runFrame(kStep);  // settle: at rest, asleep (about 10 s)
     const size_t bulletBefore = eng::Physics::libraryAllocationCount();
     alloc_counter::start();
     long long steps = 0;

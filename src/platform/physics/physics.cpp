@@ -296,6 +296,11 @@ struct Physics::Impl {
 
     Impl() {
         world.setGravity(btVector3(0, 0, 0));  // gravity is applied with the drag (rigidbody.h)
+        // Bullet would refresh every object's bounds in every step, sleeping
+        // crowds and static walls included. Only active objects have moved:
+        // a write wakes a body before the step, and syncColliders refreshes a
+        // static collider's bounds itself when it moves.
+        world.setForceUpdateAllAabbs(false);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         // Room for a level's worth of trigger contacts from the start, so that
         // the first crowded moment does not grow these mid-game.
@@ -617,6 +622,8 @@ struct Physics::Impl {
             if (!b.childrenDirty) {
                 const auto it = std::find(b.children.begin(), b.children.end(), index);
                 b.compound->updateChildTransform(static_cast<int>(it - b.children.begin()), local, true);
+                // A part of the body moved: a write to it, and its bounds must follow.
+                b.body->activate(true);
             }
         }
     }

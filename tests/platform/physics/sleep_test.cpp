@@ -262,6 +262,23 @@ TEST_F(Sleep, AGhostAsleepInATriggerStaysInsideUntilItLeaves) {
     EXPECT_EQ(counter.exits, 1);
 }
 
+// A part of a sleeping body moved on it (an arm with its own collider): the
+// body wakes, and the part meets what stands where it went.
+TEST_F(Sleep, AColliderMovedOnASleepingBodyWakesItAndMeetsWhatIsThere) {
+    eng::Entity& zone = entity("Zone", Vec3(3, 0, 0));
+    box(zone, Vec3(1)).isTrigger = true;
+    auto& counter = zone.addComponent<TriggerCounter>();
+    eng::Rigidbody& rb = ghost("Ghost", Vec3(0));
+    eng::Entity& arm = entity("Arm", Vec3(0, 0, 0.2f), &rb.entity());
+    box(arm, Vec3(0.2f));
+    step(kStepsToSleep);
+    ASSERT_TRUE(rb.IsSleeping());
+    arm.setLocalPosition(Vec3(3, 0, 0));
+    step(2);
+    EXPECT_FALSE(rb.IsSleeping());
+    EXPECT_EQ(counter.enters, 1);
+}
+
 TEST_F(Sleep, ATriggerMovingOverSleepingGhostsEntersAndExitsEachOfThem) {
     // The vacuum's mouth: a trigger on a kinematic body sweeping along +x.
     eng::Entity& mouth = entity("Mouth", Vec3(-4, 0, 0));

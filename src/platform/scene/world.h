@@ -21,7 +21,6 @@
 // in place by index, so components may be added or destroyed from any hook.
 //
 // What the scene module's own builders need beyond this is in world_internal.h.
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>

@@ -37,8 +37,8 @@ bool validSceneName(const std::string& s) {
 const char* usageText() {
     return "usage: ghostsweep [--headless] [--frames N] [--data-dir DIR] [--seed S] [--size WxH]\n"
            "                  [--script FILE] [--screenshot FRAME:FILE.png]... [--dump FRAME:FILE.json]...\n"
-           "                  [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--assets DIR] [--autoplay]\n"
-           "                  [--help]\n";
+           "                  [--scene NAME] [--log FILE] [--record FILE] [--debug-draw] [--clear-saves]\n"
+           "                  [--assets DIR] [--autoplay] [--help]\n";
 }
 
 // Each option's text is also README.md's option table, word for word (a test
@@ -48,8 +48,8 @@ const char* helpText() {
            "\n"
            "options:\n"
            "  --headless\n"
-           "      run without a window, as fast as possible, with a fixed frame time of 1/60 s; it renders\n"
-           "      offscreen only when a --screenshot asks for pixels\n"
+           "      run without a window, as fast as possible, with a fixed frame time of 1/60 s (or the\n"
+           "      --script's frametime); it renders offscreen only when a --screenshot asks for pixels\n"
            "  --frames N\n"
            "      frames to run headless (default 600), then quit as a closed window does; in a window,\n"
            "      quit after N frames\n"
@@ -64,8 +64,9 @@ const char* helpText() {
            "  --script FILE\n"
            "      input script, fed frame by frame (headless or windowed), one command a line: at F\n"
            "      pointer down X Y, at F pointer move X Y, at F pointer up, at F key down K, at F key up\n"
-           "      K, at F pause, at F resume; F is the 0-based frame, X and Y are pixels from the\n"
-           "      bottom-left corner, # starts a comment\n"
+           "      K, at F pause, at F resume, at F frametime S; F is the 0-based frame, X and Y are pixels\n"
+           "      from the bottom-left corner, S the time step in seconds from frame F on (above 0, at\n"
+           "      most 0.1), # starts a comment\n"
            "  --screenshot FRAME:FILE.png\n"
            "      write the pixels of frame FRAME (0-based) once it is drawn (repeatable)\n"
            "  --dump FRAME:FILE.json\n"
@@ -74,6 +75,10 @@ const char* helpText() {
            "      load assets/scenes/NAME.json instead of the game (test rigs, demos)\n"
            "  --log FILE\n"
            "      also write the debug log to FILE\n"
+           "  --record FILE\n"
+           "      record the session's input with each frame's time step as an input script in FILE;\n"
+           "      replayed with --headless --script FILE it ends in the same state (the file's last line\n"
+           "      gives the command)\n"
            "  --debug-draw\n"
            "      start with debug drawing on (F1 toggles it in a window)\n"
            "  --clear-saves\n"
@@ -201,6 +206,13 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
         } else if (arg == "--log") {
             if (!value(v)) return false;
             o.logFile = v;
+        } else if (arg == "--record") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--record needs a file";
+                return false;
+            }
+            o.record = v;
         } else {
             error = "unknown argument \"" + arg + "\"";
             return false;

@@ -2,8 +2,8 @@
 // The executable's command line:
 //   ghostsweep [--headless] [--frames N] [--data-dir DIR] [--seed S] [--size WxH]
 //              [--script FILE] [--screenshot FRAME:FILE.png]... [--dump FRAME:FILE.json]...
-//              [--scene NAME] [--log FILE] [--debug-draw] [--clear-saves] [--assets DIR] [--autoplay]
-//              [--help]
+//              [--scene NAME] [--log FILE] [--record FILE] [--debug-draw] [--clear-saves] [--assets DIR]
+//              [--autoplay] [--help]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +30,7 @@ struct Options {
     std::vector<FrameFile> dumps;
     std::string scene;       // empty: scene 0, the game
     std::string logFile;
+    std::string record;      // input recording of the session, an input script
     bool debugDraw = false;  // start with debug drawing on (F1 toggles it in a window)
     bool clearSaves = false;
     bool help = false;

@@ -4,7 +4,9 @@
 
 #include "app/game_app.h"
 #include "platform/backend/app_backend.h"
+#include "platform/base/screen.h"
 #include "platform/input/input.h"
+#include "platform/input/input_recorder.h"
 #include "platform/io/png_io.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/scene/data_error.h"
@@ -21,12 +23,13 @@ constexpr float kMaxWindowFrameTime = 0.1f;
 }  // namespace
 
 FrameLoop::FrameLoop(const Options& options, eng::World& world, eng::AppBackend* backend, eng::GlRenderer* renderer,
-                     eng::InputSource* input)
+                     eng::InputSource* input, eng::InputRecorder* recorder)
     : o_(options),
       world_(world),
       backend_(backend),
       renderer_(renderer),
       input_(input),
+      recorder_(recorder),
       windowed_(backend && !options.headless),
       windowDt_(kHeadlessFrameTime),  // the first frame has no real time to measure
       last_(Clock::now()),
@@ -44,8 +47,9 @@ TickResult FrameLoop::tick() {
         backend_->pollEvents(ev);
         for (int i = 0; i < ev.pauseNoticeCount; ++i) {
             windowPaused_ = ev.pauseNotices[i];
-            world_.sendApplicationPause(windowPaused_ || sourcePaused_);
+            sendPause();
         }
+        if (ev.resized && recorder_) recorder_->screenResized(eng::Screen::width, eng::Screen::height);
         if (ev.quit) {
             over_ = true;
             return TickResult::Finished;
@@ -59,7 +63,13 @@ TickResult FrameLoop::tick() {
         }
         dt = windowDt_;
     }
-    if (input_) input_->feed(frame_, *this);
+    if (input_) {
+        input_->feed(frame_, *this);
+        // A recording replays its real steps, in a window too, so that it
+        // plays out as it does headless.
+        if (const auto t = input_->frameTime()) dt = *t;
+    }
+    if (recorder_) recorder_->frameRun(dt);
     if (!step(dt)) {
         over_ = true;
         return TickResult::Finished;
@@ -79,7 +89,17 @@ TickResult FrameLoop::tick() {
 // either the window or the source keeps it there.
 void FrameLoop::applicationPause(bool paused) {
     sourcePaused_ = paused;
-    world_.sendApplicationPause(windowPaused_ || sourcePaused_);
+    sendPause();
+}
+
+// The world hears a change only (it ignores a repeat), and so does the
+// recording: a replay's pause and resume lines then stand for exactly the
+// hooks the game ran.
+void FrameLoop::sendPause() {
+    const bool paused = windowPaused_ || sourcePaused_;
+    const bool changed = world_.paused() != paused;
+    world_.sendApplicationPause(paused);
+    if (changed && recorder_) recorder_->applicationPause(paused);
 }
 
 // One frame and the files asked of it; false when the run must stop.

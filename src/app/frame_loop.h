@@ -13,12 +13,15 @@
 //      pause and resume reach the world's hooks but do not stop a window's
 //      frames, so that a script reaches the frame of its resume and plays
 //      out as it does headless.
-//   3. Input::beginFrame(); in a window F1 switches debug drawing.
-//   4. World::runFrame: 1/60 s headless; in a window the real time since the
-//      last frame, at most 0.1 s, and 1/60 s for the first frame and for the
-//      first after a pause (time away is not a frame's time).
-//   5. This frame's --dump and --screenshot files.
-//   6. The backend presents the frame.
+//   3. With --record: the frame's step and the events fed for it (by the
+//      window and the source, through Input) go to the recording.
+//   4. Input::beginFrame(); in a window F1 switches debug drawing.
+//   5. World::runFrame: the step the source sets (a recording's frametime),
+//      else 1/60 s headless; in a window the real time since the last frame,
+//      at most 0.1 s, and 1/60 s for the first frame and for the first after
+//      a pause (time away is not a frame's time).
+//   6. This frame's --dump and --screenshot files.
+//   7. The backend presents the frame.
 // A headless run never polls and never stops for a pause: pause notices from
 // the input source reach the world's hooks and frames go on, so a scripted run
 // is the same every time.
@@ -33,6 +36,7 @@
 namespace eng {
 class AppBackend;
 class GlRenderer;
+class InputRecorder;
 class World;
 }  // namespace eng
 
@@ -49,9 +53,10 @@ public:
     // Everything is borrowed and must outlive the loop. `backend` is null for
     // a headless run that draws nothing, and is polled only when the run is
     // not headless; `renderer` is null without GL (screenshots then fail);
-    // `input` is null when nothing but the backend feeds Input.
+    // `input` is null when nothing but the backend feeds Input; `recorder`
+    // (--record, already observing Input) is null when nothing is recorded.
     FrameLoop(const Options& options, eng::World& world, eng::AppBackend* backend, eng::GlRenderer* renderer,
-              eng::InputSource* input);
+              eng::InputSource* input, eng::InputRecorder* recorder = nullptr);
 
     TickResult tick();
 
@@ -68,12 +73,14 @@ private:
     bool step(float dt);
     bool writeScreenshot(const std::string& file, std::string& error);
     void applicationPause(bool paused) override;
+    void sendPause();
 
     const Options& o_;
     eng::World& world_;
     eng::AppBackend* backend_;
     eng::GlRenderer* renderer_;
     eng::InputSource* input_;
+    eng::InputRecorder* recorder_;
     const bool windowed_;
     bool over_ = false;  // closed, or stopped by an error
     bool windowPaused_ = false;  // by the backend: no frames run

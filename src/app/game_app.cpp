@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "platform/base/screen.h"
 #include "platform/engine/engine_types.h"
 #include "platform/input/input.h"
+#include "platform/input/input_recorder.h"
 #include "platform/input/input_script.h"
 #include "platform/io/app_paths.h"
 #include "platform/io/file_system.h"
@@ -115,6 +117,40 @@ void GameApp::noteLogFailure() {
     printError("--log: " + eng::Debug::LogFileError());
 }
 
+// Like the log, a recording that stops taking lines does not stop the game.
+void GameApp::noteRecordFailure() {
+    if (recordFailed_ || !recorder_ || recorder_->writeError().empty()) return;
+    recordFailed_ = true;
+    printError("--record: " + recorder_->writeError());
+}
+
+// What a reader of the file (or a bug report) needs to know about the run.
+// The screen's size is the one the session starts at.
+std::string GameApp::recordingHeader() {
+    if (eng::Screen::width != 540 || eng::Screen::height != 960)
+        recordSize_ = std::to_string(eng::Screen::width) + "x" + std::to_string(eng::Screen::height);
+    std::string h = "# Ghost Sweep input recording: every input of the session, with each frame's time step.\n";
+    h += "# scene " + (o_.scene.empty() ? std::string("main") : o_.scene) + ", " + std::to_string(eng::Screen::width) +
+         "x" + std::to_string(eng::Screen::height) + " pixels";
+    if (o_.seed) h += ", seed " + std::to_string(*o_.seed);
+    h += (o_.headless ? ", headless" : ", windowed");
+    h += ". A replay starts from the same save file (playerData.dat) as this run did.\n";
+    return h;
+}
+
+// The replay's command line: the frames run, and the options that change what
+// a frame does (the scene, the screen size, the seed).
+std::string GameApp::recordingTrailer() const {
+    const long long frames = recorder_->frames();
+    std::string t = "# " + std::to_string(frames) + " frames. Replay: ghostsweep --headless --frames " +
+                    std::to_string(frames) + " --script " + o_.record;
+    if (!o_.scene.empty()) t += " --scene " + o_.scene;
+    if (!recordSize_.empty()) t += " --size " + recordSize_;
+    if (o_.seed) t += " --seed " + std::to_string(*o_.seed);
+    if (!o_.assetsDir.empty()) t += " --assets " + o_.assetsDir;
+    return t + "\n";
+}
+
 int GameApp::setUp(BackendFactory makeBackend) {
     setAppPaths(o_);
     if (!o_.assetsDir.empty() && !isReadableFolder(o_.assetsDir)) {
@@ -139,6 +175,23 @@ int GameApp::setUp(BackendFactory makeBackend) {
         input_ = std::move(script);
     }
     if (o_.autoplay) input_ = std::make_unique<AutoplayPlayer>(o_.seed.value_or(kDefaultSeed));
+    if (!o_.record.empty()) {
+        // Opening the file empties it: never the script this run replays.
+        std::error_code ec;
+        if (!o_.script.empty() && std::filesystem::equivalent(o_.record, o_.script, ec)) {
+            printError("--record: \"" + o_.record + "\" is the --script of this run; record to another file");
+            return kExitUsage;
+        }
+        // Opened before the window, so that a path that cannot be written
+        // stops the run before anything shows; the header follows once the
+        // screen's size is known.
+        recorder_ = std::make_unique<eng::InputRecorder>();
+        if (!recorder_->open(o_.record, error)) {
+            printError("--record: " + error);
+            recorder_.reset();
+            return kExitIoError;
+        }
+    }
     if (o_.headless)
         for (const FrameFile& s : o_.screenshots)
             if (s.frame >= o_.frames)
@@ -191,7 +244,8 @@ int GameApp::setUp(BackendFactory makeBackend) {
         return kExitDataError;
     }
     eng::Application::isPlaying = true;
-    loop_ = std::make_unique<FrameLoop>(o_, *world_, backend_.get(), renderer, input_.get());
+    if (recorder_) recorder_->begin(recordingHeader());
+    loop_ = std::make_unique<FrameLoop>(o_, *world_, backend_.get(), renderer, input_.get(), recorder_.get());
     return kExitOk;
 }
 
@@ -199,14 +253,23 @@ TickResult GameApp::tick() {
     if (!loop_) return TickResult::Finished;
     const TickResult r = loop_->tick();
     noteLogFailure();
+    noteRecordFailure();
     return r;
 }
 
 int GameApp::quit() {
     if (quit_) return code_;
     quit_ = true;
+    const bool started = loop_ != nullptr;
     if (loop_) code_ = loop_->exitCode();
     loop_.reset();
+    if (recorder_) {
+        // Closed before the world goes: its destruction hooks read no input.
+        // A run that never started has nothing to replay.
+        recorder_->close(started ? recordingTrailer() : std::string());
+        noteRecordFailure();
+        recorder_.reset();
+    }
     if (world_) {
         // Quitting: destruction hooks run, so the store saves. GL objects go
         // with the world, while the context still exists.
@@ -222,7 +285,7 @@ int GameApp::quit() {
     input_.reset();
     eng::Debug::CloseLogFile();
     noteLogFailure();
-    if (logFailed_ && code_ == kExitOk) code_ = kExitIoError;
+    if ((logFailed_ || recordFailed_) && code_ == kExitOk) code_ = kExitIoError;
     return code_;
 }
 

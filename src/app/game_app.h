@@ -13,8 +13,10 @@
 //   quit()   ends the run the way a closed window does: destruction hooks run,
 //            so the progress store saves; then the window closes. A run whose
 //            saves failed ends with kExitIoError.
-// A --log file that fails to take a line (or to close) is reported once, when
-// it is seen; the game plays on and quit() answers kExitIoError.
+// A --log or --record file that fails to take a line (or to close) is
+// reported once, when it is seen; the game plays on and quit() answers
+// kExitIoError. A --record file that cannot be opened stops the start, before
+// the window opens.
 #include <memory>
 #include <string>
 
@@ -23,6 +25,7 @@
 
 namespace eng {
 class AppBackend;
+class InputRecorder;
 class World;
 }  // namespace eng
 
@@ -61,15 +64,21 @@ public:
 private:
     int setUp(BackendFactory makeBackend);
     void noteLogFailure();
+    void noteRecordFailure();
+    std::string recordingHeader();
+    std::string recordingTrailer() const;
 
     Options o_;
     std::unique_ptr<eng::AppBackend> backend_;
     std::unique_ptr<eng::InputSource> input_;
+    std::unique_ptr<eng::InputRecorder> recorder_;
     std::unique_ptr<eng::World> world_;  // destroyed before the backend: GL objects need the context
     std::unique_ptr<FrameLoop> loop_;    // borrows all of the above
     int code_ = kExitOk;
     bool quit_ = false;
     bool logFailed_ = false;  // reported; the run's code becomes kExitIoError
+    bool recordFailed_ = false;  // likewise
+    std::string recordSize_;     // the recorded screen's WxH when it is not the default 540x960
 };
 
 // The desktop run: start, then tick until finished or until SIGTERM or SIGINT

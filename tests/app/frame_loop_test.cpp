@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/game_app.h"
 #include "common/temp_dir.h"
+#include "common/run_exe.h"
 #include "platform/backend/app_backend.h"
+#include "platform/base/time.h"
 #include "platform/input/input.h"
+#include "platform/input/input_recorder.h"
 #include "platform/scene/component.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/world.h"
@@ -55,19 +59,26 @@ public:
     long long pauseAt = -1;
     long long resumeAt = -1;
 
+    std::optional<float> step;  // the frame time it sets, as a recording does
+
     void feed(long long frame, PauseListener& pause) override {
         fed.push_back(frame);
         if (frame == pressAt) eng::Input::pointerDown({10, 10});
         if (frame == pauseAt) pause.applicationPause(true);
         if (frame == resumeAt) pause.applicationPause(false);
     }
+    std::optional<float> frameTime() const override { return step; }
 };
 
 // What the world's frames saw.
 class FrameProbe : public eng::Component {
 public:
     static inline std::vector<std::string> log;
-    void Update() override { log.push_back(eng::Input::GetMouseButtonDown(0) ? "frame+press" : "frame"); }
+    static inline std::vector<float> steps;
+    void Update() override {
+        log.push_back(eng::Input::GetMouseButtonDown(0) ? "frame+press" : "frame");
+        steps.push_back(eng::Time::deltaTime);
+    }
     void OnApplicationPause(bool paused) override { log.push_back(paused ? "pause" : "resume"); }
 };
 
@@ -76,6 +87,7 @@ protected:
     void SetUp() override {
         eng::Input::reset();
         FrameProbe::log.clear();
+        FrameProbe::steps.clear();
         world.createEntity("Probe").addComponent<FrameProbe>();
     }
     void TearDown() override { eng::Input::reset(); }
@@ -172,6 +184,32 @@ TEST_F(FrameLoopTest, ScriptAndWindowPausesOverlap) {
     EXPECT_EQ(FrameProbe::log,
               (std::vector<std::string>{"frame", "pause", "frame", "frame", "resume", "frame"}));
     EXPECT_EQ(source.fed, (std::vector<long long>{0, 1, 2, 3}));
+}
+
+// A window recording while a source plays: every frame runs with the step the
+// source sets (not the real time), and the recording holds that step, the
+// source's press, and one pause and one resume, as the game's hooks heard
+// them, though the window's minimise overlapped the source's pause.
+TEST_F(FrameLoopTest, RecordsTheStepsAndThePausesTheGameHeard) {
+    gstest::TempDir dir;
+    eng::InputRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.open(dir.file("rec.txt"), error)) << error;
+    recorder.begin("");
+    FakeWindow window;
+    window.polls = {{}, {}, FakeWindow::pause(true), FakeWindow::pause(false), {}, FakeWindow::quit()};
+    source.pressAt = 2;
+    source.pauseAt = 1;
+    source.resumeAt = 3;
+    source.step = 0.05f;
+    gs::FrameLoop loop(options, world, &window, nullptr, &source, &recorder);
+
+    EXPECT_EQ(tickUntilFinished(loop), (std::vector{TickResult::Ran, TickResult::Ran, TickResult::Paused,
+                                                    TickResult::Ran, TickResult::Ran, TickResult::Finished}));
+    EXPECT_EQ(FrameProbe::steps, std::vector<float>(4, 0.05f));
+    ASSERT_TRUE(recorder.close(""));
+    EXPECT_EQ(gstest::readText(dir.file("rec.txt")),
+              "at 0 frametime 0.05\nat 1 pause\nat 2 pointer down 10 10\nat 3 resume\n");
 }
 
 TEST_F(FrameLoopTest, WindowGivenFramesEndsAfterThemWithoutAnotherPoll) {

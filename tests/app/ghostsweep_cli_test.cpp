@@ -270,6 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"ScreenshotNotAPng", {"--headless", "--screenshot", "3:out.jpg"}, "--screenshot"},
                       BadArgs{"SceneOutsideTheScenes", {"--headless", "--scene", "../scenes/main"}, "--scene"},
                       BadArgs{"UnknownOption", {"--headless", "--bogus"}, "\"--bogus\""},
+                      BadArgs{"RecordWithoutAValue", {"--headless", "--record"}, "--record needs a value"},
+                      BadArgs{"RecordToNothing", {"--headless", "--record", ""}, "--record needs a file"},
                       BadArgs{"MissingScript", {"--headless", "--script", "/nonexistent/script.txt"}, "--script"},
                       BadArgs{"AssetsWithoutAValue", {"--headless", "--assets"}, "--assets needs a value"},
                       BadArgs{"MissingAssetsFolder", {"--headless", "--assets", "/nonexistent/assets"},

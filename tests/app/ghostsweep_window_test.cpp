@@ -1,12 +1,15 @@
 // The executable in a real window, on a virtual X display (xvfb-run): it
-// opens, runs the frames it is given, quits the way a closed window does, and
-// F1 switches debug drawing. Skipped where xvfb-run is not installed.
+// opens, runs the frames it is given, quits the way a closed window does, F1
+// switches debug drawing, and a recorded session replays headless to the same
+// state. Skipped where xvfb-run is not installed.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,49 @@ TEST_F(GhostsweepWindow, F1SwitchesDebugDrawing) {
         if (std::abs(before[i] - after[i]) + std::abs(before[i + 1] - after[i + 1]) + std::abs(before[i + 2] - after[i + 2]) > 60)
             ++changed;
     EXPECT_GT(changed, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// A session in a window, fed as a player's input reaches the game (the script
+// goes through Input as the window's events do) and recorded, then replayed
+// headless from an equally fresh data directory: the dump of the last frame is
+// the same byte for byte, so the real frame times were recorded and replayed.
+TEST_F(GhostsweepWindow, ARecordedSessionReplaysHeadlessToTheSameDump) {
+    {
+        std::ofstream s(data.file("play.txt"));
+        s << "at 2 pointer down 270 300\n"  // starts the level
+             "at 5 pointer move 280 360\nat 10 pointer move 300 420\nat 40 pointer move 200 420\n"
+             "at 70 pointer up\n"
+             "at 75 key down G\nat 76 key up G\n"
+             "at 80 key down W\nat 100 key up W\n"
+             "at 110 pause\nat 112 resume\n";
+    }
+    TempDir replayData;
+    const std::string recording = data.file("session.txt");
+    const auto r = runInWindow({"--frames", "150", "--data-dir", data.path(), "--script", data.file("play.txt"),
+                                "--record", recording, "--dump", "149:" + data.file("window.json")});
+    if (r.code == 4) GTEST_SKIP() << "no GL on the virtual display: " << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    const std::string text = gstest::readText(recording);
+    std::set<std::string> steps;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" frametime ") != std::string::npos) steps.insert(line.substr(line.find(" frametime ")));
+    EXPECT_GT(steps.size(), 3u) << "a window's frames take real, uneven times\n" << text;
+    for (const char* fed : {"at 2 pointer down 270 300\n", "at 75 key down G\n", "at 110 pause\n", "at 112 resume\n"})
+        EXPECT_NE(text.find(fed), std::string::npos) << fed << "\n" << text;
+
+    const auto replay = gstest::runGhostsweep({"--headless", "--frames", "150", "--data-dir", replayData.path(),
+                                               "--script", recording, "--dump", "149:" + data.file("replay.json")});
+    ASSERT_EQ(replay.code, 0) << replay.err;
+    const std::string window = gstest::readText(data.file("window.json"));
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(gstest::readText(data.file("replay.json")) == window)
+        << "the headless replay must end in the window's state";
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST_P(GhostsweepFullDevice, IsOneMessageNamingTheFileAndExitThreeAfterPlayingOn
 INSTANTIATE_TEST_SUITE_P(Table, GhostsweepFullDevice,
                          ::testing::Values(FullFile{"Screenshot", "--screenshot", "shot.png", "5:"},
                                            FullFile{"Dump", "--dump", "dump.json", "5:"},
-                                           FullFile{"Log", "--log", "run.log", ""}),
+                                           FullFile{"Log", "--log", "run.log", ""},
+                                           FullFile{"Record", "--record", "input.txt", ""}),
                          gstest::CaseName{});
 
 // The disk fills in the middle of an event: the line that did not fit is taken

@@ -34,15 +34,14 @@ TEST_F(CatchingSteadyFrame, HoveringSuckedAndDroppingFramesMakeNoHeapAllocation)
     ASSERT_EQ(sucker->GhostsCaught(), 2);
     ASSERT_FALSE(sucker->visibleTargets.empty());
 
-    // The second drop (at 2 s), then its capsule's jump up to just before its
-    // burst. The drop's frame itself is left out: the vacuum destroys the
-    // dropped ghost's component there, and the engine's destroy is not a
-    // steady frame's work.
+    // From the second drop (at 2 s) through its capsule's burst (at 2.5 s) to
+    // the third drop (at 3 s): the drop frames destroy the dropped ghost's
+    // component and the burst its capsule, and a destroy must not allocate either.
     stepUntil([&] { return events->dropAt.size() == 2; });
     alloc_counter::start();
-    step(25);
+    stepUntil([&] { return events->dropAt.size() == 3; });
     const size_t allocations = alloc_counter::stop();
-    EXPECT_EQ(events->capsuleGoneAt.size(), 1u) << "no burst among the measured frames";
+    EXPECT_EQ(events->capsuleGoneAt.size(), 2u) << "the second capsule's burst is among the measured frames";
     EXPECT_EQ(sucker->visibleTargets.size(), 5u) << "the five were pulled all along";
     for (const auto& g : sucker->visibleTargets) EXPECT_TRUE(g->beingSucked);
     EXPECT_EQ(allocations, 0u) << "steady-state frames must not allocate";

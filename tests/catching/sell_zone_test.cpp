@@ -124,8 +124,9 @@ TEST_F(SellZoneTest, ADropWaitsForTheLatestCatchToEnd) {
     stepSeconds(0.2f);
     EXPECT_TRUE(events->dropAt.empty()) << "the latest catch has no capsule yet";
     EXPECT_EQ(tank->childCount(), 1u);
+    const eng::Ref<gs::Ghost> lateRef(&late);  // the drop destroys its component
     stepUntil([&] { return events->dropAt.size() == 1; });
-    EXPECT_TRUE(late.catched) << "dropped once its catch had ended";
+    EXPECT_FALSE(lateRef) << "the latest ghost was the one dropped, once its catch had ended";
     ASSERT_EQ(capsulesInTank().size(), 1u);
     EXPECT_EQ(capsulesInTank()[0]->data->color, common.color) << "its own capsule left, not the other";
     stepSeconds(0.2f);

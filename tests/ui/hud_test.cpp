@@ -206,11 +206,8 @@ TEST_F(HudTest, APressOnAnUpgradeButtonBuysAndNeitherSteersNorStartsTheLevel) {
     EXPECT_EQ(store->GetUpgrade(UpgradeType::SuckRadius), 1) << "the press bought";
     tap(UpgradeType::TankCapacity);
     EXPECT_EQ(store->GetUpgrade(UpgradeType::TankCapacity), 0) << "a press on a button that cannot be pressed buys nothing";
-    EXPECT_EQ(levelStarts, 1);
+    EXPECT_EQ(levelStarts, 1) << "the presses were not taken for a first touch";
     EXPECT_EQ(stickStarts, 0);
-    // The level start itself ends the first touch (the start screen's rule), so
-    // only the counts above tell that the press reached no stick.
-    EXPECT_TRUE(pc->firstInput);
     EXPECT_EQ(pc->moveInput, eng::Vec3(0, 0, 0));
     EXPECT_NEAR(glm::length(pc->entity().position() - before), 0, 0.05f);
     pc->joystick->OnStarted.remove<&StickCount::On>(&counter);

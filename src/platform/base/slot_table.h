@@ -45,6 +45,9 @@ public:
         } else {
             index = static_cast<uint32_t>(entries_.size());
             entries_.emplace_back();
+            // The free list never holds more than every slot: growing it with
+            // the table keeps erase (a destroy in a steady frame) from allocating.
+            if (free_.capacity() < entries_.capacity()) free_.reserve(entries_.capacity());
         }
         Entry& e = entries_[index];
         e.generation = newSlotGeneration();
@@ -54,6 +57,7 @@ public:
 
     // Frees a live slot: its value is replaced by a default-made T (so what
     // it held is released now) and every pair naming it reads as absent.
+    // Never allocates.
     void erase(uint32_t index) {
         assert(isLive(index) && "erase of a free or unknown slot");
         Entry& e = entries_[index];

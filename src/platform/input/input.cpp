@@ -25,6 +25,8 @@ struct State {
     std::array<bool, static_cast<size_t>(KeyCode::Count)> keyUp{};
 };
 State s;
+// Outside State, so that reset() leaves a recording session attached.
+InputObserver* observer_ = nullptr;
 
 size_t idx(KeyCode k) { return static_cast<size_t>(k); }
 
@@ -58,21 +60,31 @@ bool Input::GetKey(KeyCode k) { return s.keyHeld[idx(k)]; }
 bool Input::GetKeyDown(KeyCode k) { return s.keyDown[idx(k)]; }
 bool Input::GetKeyUp(KeyCode k) { return s.keyUp[idx(k)]; }
 
+void Input::setObserver(InputObserver* observer) { observer_ = observer; }
+InputObserver* Input::observer() { return observer_; }
+
 void Input::pointerDown(Vec2 screen) {
+    if (observer_) observer_->pointerDown(screen);
     s.pointerPosRaw = screen;
     if (!s.pointerHeldRaw) s.pointerWentDown = true;
     s.pointerHeldRaw = true;
 }
-void Input::pointerMove(Vec2 screen) { s.pointerPosRaw = screen; }
+void Input::pointerMove(Vec2 screen) {
+    if (observer_) observer_->pointerMove(screen);
+    s.pointerPosRaw = screen;
+}
 void Input::pointerUp() {
+    if (observer_) observer_->pointerUp();
     if (s.pointerHeldRaw) s.pointerWentUp = true;
     s.pointerHeldRaw = false;
 }
 void Input::keyDown(KeyCode k) {
+    if (observer_) observer_->keyDown(k);
     if (!s.keyRaw[idx(k)]) s.keyWentDown[idx(k)] = true;
     s.keyRaw[idx(k)] = true;
 }
 void Input::keyUp(KeyCode k) {
+    if (observer_) observer_->keyUp(k);
     if (s.keyRaw[idx(k)]) s.keyWentUp[idx(k)] = true;
     s.keyRaw[idx(k)] = false;
 }

@@ -24,6 +24,21 @@ enum class KeyCode : uint8_t {
 std::optional<KeyCode> keyCodeFromName(std::string_view name);
 const char* keyCodeName(KeyCode k);
 
+// Sees every event fed to Input, as it is fed and in that order, whoever feeds
+// it (the window, an input source): the recorder of a session. It is told
+// before the event changes the state.
+class InputObserver {
+public:
+    virtual void pointerDown(Vec2 screen) = 0;
+    virtual void pointerMove(Vec2 screen) = 0;
+    virtual void pointerUp() = 0;
+    virtual void keyDown(KeyCode k) = 0;
+    virtual void keyUp(KeyCode k) = 0;
+
+protected:
+    ~InputObserver() = default;
+};
+
 struct Input {
     // ---- read by game code ----
     // Primary pointer: the left mouse button or the first touch.
@@ -45,8 +60,12 @@ struct Input {
     static void keyUp(KeyCode k);
     // Turns the events fed since the last call into this frame's state.
     static void beginFrame();
-    // Forgets everything (tests, new runs).
+    // Forgets everything (tests, new runs), but not the observer.
     static void reset();
+    // At most one observer; null removes it. The observer must remove itself
+    // before it is destroyed.
+    static void setObserver(InputObserver* observer);
+    static InputObserver* observer();
 };
 
 }  // namespace eng

@@ -1,7 +1,9 @@
 #include "platform/input/input_script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +54,20 @@ std::string printable(std::string_view text) {
     return out + "\"";
 }
 
+// The shortest %g that the parser reads back as the same float (%.9g always
+// does), read as the parser reads: a double made float. It starts at the
+// number's whole digits, so that 270 stays 270 rather than 2.7e+02.
+int formatFloat(float v, char* out, size_t size) {
+    int first = 1;
+    for (double a = std::fabs(static_cast<double>(v)); a >= 10.0 && first < 9; a /= 10.0) ++first;
+    int n = 0;
+    for (int digits = first; digits <= 9; ++digits) {
+        n = std::snprintf(out, size, "%.*g", digits, static_cast<double>(v));
+        if (static_cast<float>(std::strtod(out, nullptr)) == v) break;
+    }
+    return n;
+}
+
 bool parseFrame(const std::string& tok, long long& out) {
     if (tok.empty()) return false;
     for (char c : tok)
@@ -62,9 +78,39 @@ bool parseFrame(const std::string& tok, long long& out) {
 }
 }  // namespace
 
+size_t formatScriptCommand(const ScriptCommand& c, char* out, size_t size) {
+    if (size == 0) return 0;
+    char x[32], y[32];
+    int n = 0;
+    switch (c.kind) {
+        case ScriptCommand::Kind::PointerDown:
+        case ScriptCommand::Kind::PointerMove:
+            formatFloat(c.position.x, x, sizeof x);
+            formatFloat(c.position.y, y, sizeof y);
+            n = std::snprintf(out, size, "at %lld pointer %s %s %s", c.frame,
+                              c.kind == ScriptCommand::Kind::PointerDown ? "down" : "move", x, y);
+            break;
+        case ScriptCommand::Kind::PointerUp: n = std::snprintf(out, size, "at %lld pointer up", c.frame); break;
+        case ScriptCommand::Kind::KeyDown:
+        case ScriptCommand::Kind::KeyUp:
+            n = std::snprintf(out, size, "at %lld key %s %s", c.frame,
+                              c.kind == ScriptCommand::Kind::KeyDown ? "down" : "up", keyCodeName(c.key));
+            break;
+        case ScriptCommand::Kind::Pause: n = std::snprintf(out, size, "at %lld pause", c.frame); break;
+        case ScriptCommand::Kind::Resume: n = std::snprintf(out, size, "at %lld resume", c.frame); break;
+        case ScriptCommand::Kind::FrameTime:
+            formatFloat(c.seconds, x, sizeof x);
+            n = std::snprintf(out, size, "at %lld frametime %s", c.frame, x);
+            break;
+    }
+    if (n < 0) n = 0;
+    return std::min(static_cast<size_t>(n), size - 1);
+}
+
 bool InputScript::parse(const std::string& text, const std::string& fileName, std::string& error) {
     commands_.clear();
     next_ = 0;
+    frameTime_.reset();
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
@@ -113,6 +159,16 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
             if (!k) return fail("unknown key " + printable(tok[4]));
             c.kind = tok[3] == "down" ? ScriptCommand::Kind::KeyDown : ScriptCommand::Kind::KeyUp;
             c.key = *k;
+        } else if (what == "frametime") {
+            double t;
+            if (!needCount(4) || !parseNumber(tok[3], t)) return fail("expected frametime S with S in seconds");
+            // Checked as the float the frame runs with, so that a step written
+            // from a window's capped 0.1f reads back.
+            const float seconds = static_cast<float>(t);
+            if (!(seconds > 0.0f) || seconds > kMaxScriptFrameTime)
+                return fail("frametime must be above 0 and at most 0.1 seconds, got " + printable(tok[3]));
+            c.kind = ScriptCommand::Kind::FrameTime;
+            c.seconds = seconds;
         } else if (what == "pause" || what == "resume") {
             if (!needCount(3)) return fail(what + " takes nothing after it");
             c.kind = what == "pause" ? ScriptCommand::Kind::Pause : ScriptCommand::Kind::Resume;
@@ -153,6 +209,7 @@ void InputScript::feed(long long frame, PauseListener& pause) {
             case ScriptCommand::Kind::KeyUp: Input::keyUp(c.key); break;
             case ScriptCommand::Kind::Pause: pause.applicationPause(true); break;
             case ScriptCommand::Kind::Resume: pause.applicationPause(false); break;
+            case ScriptCommand::Kind::FrameTime: frameTime_ = c.seconds; break;
         }
     }
 }

@@ -9,6 +9,8 @@
 // frame it runs, in frame order, after the backend's events and before
 // Input::beginFrame(). It never calls it for a frame it does not run (a
 // paused window runs none), so a source counts frames, not time.
+#include <optional>
+
 namespace eng {
 
 class InputSource {
@@ -29,6 +31,11 @@ public:
     // resume notices to `pause`, in the order they happen. A source's pause
     // does not stop the frames: the frame of its resume still comes.
     virtual void feed(long long frame, PauseListener& pause) = 0;
+
+    // The time step, in seconds, of the frame just fed, when the source sets
+    // it (a recorded session replays its real frame times); none leaves it to
+    // the run (1/60 s headless, the real time in a window).
+    virtual std::optional<float> frameTime() const { return std::nullopt; }
 };
 
 }  // namespace eng

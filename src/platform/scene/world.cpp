@@ -315,7 +315,9 @@ void World::destroyComponentNow(Component& c) {
 
 void World::destroyNow(Entity& e) {
     if (e.destroyed_) return;
-    std::vector<Entity*> all;
+    if (destroyScratch_.size() <= destroyDepth_) destroyScratch_.emplace_back();
+    std::vector<Entity*>& all = destroyScratch_[destroyDepth_++];
+    all.clear();
     collectHierarchy(e, all);
     for (Entity* x : all) x->destroyed_ = true;
     // Destruction hooks first, while every component of the hierarchy can still
@@ -354,6 +356,8 @@ void World::destroyNow(Entity& e) {
         entityGraveyard_.push_back(std::move(entitySlots_[x->slot_]));
         entitySlots_.erase(x->slot_);
     }
+    all.clear();
+    --destroyDepth_;
 }
 
 void World::flushDestroys() {
@@ -392,13 +396,12 @@ void World::compactHookLists() {
 
 void World::releaseGraveyard() {
     // Destructors run here, after every hook of the frame has returned.
+    // Swapped, not moved, so both lists keep their capacity for the next frame.
     while (!componentGraveyard_.empty() || !entityGraveyard_.empty()) {
-        auto comps = std::move(componentGraveyard_);
-        auto ents = std::move(entityGraveyard_);
-        componentGraveyard_.clear();
-        entityGraveyard_.clear();
-        comps.clear();
-        ents.clear();
+        componentBurial_.swap(componentGraveyard_);
+        entityBurial_.swap(entityGraveyard_);
+        componentBurial_.clear();
+        entityBurial_.clear();
     }
 }
 

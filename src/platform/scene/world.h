@@ -21,6 +21,7 @@
 // in place by index, so components may be added or destroyed from any hook.
 //
 // What the scene module's own builders need beyond this is in world_internal.h.
+#include <deque>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -129,6 +130,13 @@ public:
     Entity* findWithTag(std::string_view tag) const;
     // Root entities in creation order.
     const std::vector<Entity*>& roots() const { return roots_; }
+    // A number that changes when an entity whose world transform has been
+    // read since its last change is moved (a local transform set, a
+    // re-parenting, an ancestor's move). So a cache of many entities'
+    // placements (the physics queries' bounds tree) that read them all and
+    // then sees the same number knows that none of them has moved since,
+    // without looking at each one.
+    uint64_t transformEpoch() const { return transformEpoch_; }
 
     // ---- frame ----
     // Runs one frame (steps 2 to 9) of `unscaledDt` seconds.
@@ -199,6 +207,7 @@ private:
     SlotTable<std::unique_ptr<Entity>> entitySlots_;
     SlotTable<std::unique_ptr<Component>> componentSlots_;
     std::vector<Entity*> roots_;
+    uint64_t transformEpoch_ = 0;
     std::vector<Component*> creationOrder_;  // nullptr where destroyed; compacted at frame end
     std::vector<Component*> hookLists_[3];   // Update, FixedUpdate, LateUpdate
     bool hookListsDirty_ = false;
@@ -209,6 +218,15 @@ private:
     std::vector<Ref<Component>> destroyComponentQueue_;
     std::vector<std::unique_ptr<Entity>> entityGraveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    // What the graveyards are swapped into while their destructors run (which
+    // may bury more), kept so that both keep their capacity between frames.
+    std::vector<std::unique_ptr<Entity>> entityBurial_;
+    std::vector<std::unique_ptr<Component>> componentBurial_;
+    // One list of a destroyed hierarchy per nesting level of destroyNow (a
+    // destruction hook may destroy at once); a deque so that a deeper level
+    // never moves a shallower one's list. Kept, so a steady destroy allocates nothing.
+    std::deque<std::vector<Entity*>> destroyScratch_;
+    size_t destroyDepth_ = 0;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::vector<std::type_index> systemTypes_;
     std::vector<int> systemOrders_;

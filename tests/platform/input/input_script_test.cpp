@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -105,8 +106,32 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"KeyPress", "at 2 key press A", "expected key down K or key up K"},
                     BadLine{"UnknownKey", "at 2 key down Shift", "unknown key \"Shift\""},
                     BadLine{"PauseWithMore", "at 2 pause now", "pause takes nothing after it"},
+                    BadLine{"FrameTimeMissing", "at 2 frametime", "expected frametime S"},
+                    BadLine{"FrameTimeNotANumber", "at 2 frametime fast", "expected frametime S"},
+                    BadLine{"FrameTimeTwice", "at 2 frametime 0.01 0.02", "expected frametime S"},
+                    BadLine{"FrameTimeInfinite", "at 2 frametime inf", "expected frametime S"},
+                    BadLine{"FrameTimeZero", "at 2 frametime 0", "above 0 and at most 0.1 seconds, got \"0\""},
+                    BadLine{"FrameTimeNegative", "at 2 frametime -0.016", "above 0 and at most 0.1 seconds"},
+                    BadLine{"FrameTimeTooLong", "at 2 frametime 0.11", "above 0 and at most 0.1 seconds"},
+                    // Below the smallest float: it would run as a step of 0.
+                    BadLine{"FrameTimeUnderAFloat", "at 2 frametime 1e-50", "above 0 and at most 0.1 seconds"},
                     BadLine{"UnknownCommand", "at 2 jump", "unknown command \"jump\""}),
     gstest::CaseName{});
+
+// A step holds from its frame until the next frametime line; the float a
+// window steps at most (0.1f, a little over 0.1) is a good step.
+TEST(InputScriptTest, FrameTimeHoldsUntilTheNextFrameTimeLine) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("at 1 frametime 0.02\nat 3 frametime 0.100000001\n", "steps.txt", error)) << error;
+    PauseLog pauses;
+    std::vector<std::optional<float>> steps;
+    for (long long f = 0; f < 5; ++f) {
+        script.feed(f, pauses);
+        steps.push_back(script.frameTime());
+    }
+    EXPECT_EQ(steps, (std::vector<std::optional<float>>{std::nullopt, 0.02f, 0.02f, 0.1f, 0.1f}));
+}
 
 TEST(InputScriptTest, MissingFileIsAnError) {
     InputScript script;

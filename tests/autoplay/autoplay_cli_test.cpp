@@ -1,7 +1,8 @@
 // `ghostsweep --autoplay --headless` plays the game with nobody at the
 // screen: from a fresh data directory it completes levels 1 to 8, the log,
 // the analytics outbox and the save file tell the same story, and a second
-// run carries on from the saved level. One seed plays one game.
+// run carries on from the saved level. One seed plays one game, and its
+// recording replays it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -117,6 +118,20 @@ TEST(AutoplayCli, OneSeedPlaysOneGame) {
     const std::string one = gstest::readText(a.file("end.json"));
     ASSERT_FALSE(one.empty());
     EXPECT_TRUE(one == gstest::readText(b.file("end.json"))) << "two runs of one seed end in different states";
+}
+
+// Everything the player does reaches the game as input: its run, recorded as
+// an input script, replays to the very same state without it.
+TEST(AutoplayCli, PlaysOnlyThroughInputSoItsRecordingReplaysToTheSameState) {
+    gstest::TempDir a, b;
+    const auto played = gstest::runGhostsweep({"--headless", "--autoplay", "--frames", "1500", "--data-dir", a.path(),
+                                               "--record", a.file("run.txt"), "--dump", "1499:" + a.file("end.json")});
+    ASSERT_EQ(played.code, 0) << played.err;
+    const auto replayed = gstest::runGhostsweep({"--headless", "--script", a.file("run.txt"), "--frames", "1500",
+                                                 "--data-dir", b.path(), "--dump", "1499:" + b.file("end.json")});
+    ASSERT_EQ(replayed.code, 0) << replayed.err;
+    EXPECT_EQ(logEvents(played.err), logEvents(replayed.err));
+    EXPECT_TRUE(gstest::readText(a.file("end.json")) == gstest::readText(b.file("end.json")));
 }
 
 TEST(AutoplayCli, DoesNotGoWithAnInputScript) {

@@ -1,10 +1,12 @@
 #include "autoplay/autoplay_player.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "autoplay/stick_mapping.h"
 #include "platform/base/log.h"
+#include "platform/base/time.h"
 #include "platform/input/input.h"
 #include "platform/scene/world.h"
 
@@ -47,6 +49,7 @@ void AutoplayPlayer::feed(long long frame, PauseListener& /*pause*/) {
     }
 
     scene_.Read(seen_, DragPixels());
+    ReportLevel(frame);
     target_ = chooser_.Choose(seen_, frame);
     if (target_.IsTap()) {
         if (down_) {
@@ -64,6 +67,30 @@ void AutoplayPlayer::feed(long long frame, PauseListener& /*pause*/) {
         return;
     }
     Lift();
+}
+
+void AutoplayPlayer::ReportLevel(long long frame) {
+    if (seen_.playing) {
+        if (levelStartFrame_ < 0) {
+            levelStartFrame_ = frame;
+            levelStartTime_ = eng::Time::time;
+        }
+        lastPlaying_ = seen_;
+        completedSeen_ = false;
+        return;
+    }
+    if (!seen_.completedShown || completedSeen_ || levelStartFrame_ < 0) return;
+    completedSeen_ = true;
+    const long long frames = frame - levelStartFrame_;
+    levelStartFrame_ = -1;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", eng::Time::time - levelStartTime_);
+    // The money counter's tally already holds every coin credited, those in
+    // flight included; the scene is the level's, so it is the level's money.
+    eng::Debug::Log("autoplay: level " + std::to_string(static_cast<long long>(lastPlaying_.level) + 1) +
+                    " completed in " + std::to_string(frames) + " frames (" + seconds + " s of game time): " +
+                    std::to_string(lastPlaying_.levelGhosts) + " ghosts, " + std::to_string(seen_.moneyEarned) +
+                    " money earned, " + std::to_string(lastPlaying_.upgradesBought) + " upgrades bought");
 }
 
 void AutoplayPlayer::GiveUp(const char* why, long long frame) {

@@ -58,6 +58,10 @@ private:
     // Holds the stick toward `heading` (pressing first when the finger is up).
     void Push(eng::Vec3 heading);
     void GiveUp(const char* why, long long frame);
+    // Logs one line per completed level, for the balance table:
+    // "autoplay: level L completed in F frames (S s of game time): G ghosts,
+    // M money earned, U upgrades bought" (L 1-based).
+    void ReportLevel(long long frame);
     float DragPixels();
 
     AutoplayRandom random_;
@@ -85,6 +89,13 @@ private:
     int stepOuts_ = 0;
     long long steppingOutUntil_ = -1;  // walking out of the sell zone, until out or this frame
     bool settled_ = false;  // in the zone, and as near its centre as it gets
+
+    // The level being played, for its report: when it started and what was
+    // last seen of it while under way (completion clears the upgrades).
+    long long levelStartFrame_ = -1;
+    double levelStartTime_ = 0;
+    Situation lastPlaying_;
+    bool completedSeen_ = false;
 };
 
 }  // namespace gs

@@ -8,6 +8,7 @@
 #include "catching/sell_zone.h"
 #include "core/level_info.h"
 #include "core/save_load_manager.h"
+#include "ui/money_ui.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
@@ -76,6 +77,7 @@ void AutoplayScene::LookUp(eng::World& w, bool everything) {
     find(levelStart_);
     find(levelCompleted_);
     find(gameOver_);
+    find(moneyUI_);
     if (everything || !hook_) hook_ = w.findWithTag(RopeNew::kHookTag);
 }
 
@@ -200,6 +202,14 @@ void AutoplayScene::Read(Situation& s, float dragPixels) {
 
     const SaveLoadManager* store = SaveLoadManager::Instance.get();
     s.money = store ? store->playerData.currentMoney : 0;
+    s.level = store ? store->playerData.currentLevel : 0;
+    const LevelInfo* info = LevelInfo::Instance.get();
+    s.levelGhosts = info ? info->GhostsAmount : 0;
+    const MoneyUI* moneyUI = moneyUI_.get();
+    s.moneyEarned = moneyUI ? moneyUI->moneyEarned : 0;
+    s.upgradesBought = 0;
+    for (int t = 0; t < Situation::kUpgradeCount; ++t)
+        s.upgradesBought += std::max(0, StoredLevel(static_cast<UpgradeType>(t)));
     for (int t = 0; t < Situation::kUpgradeCount; ++t) {
         const UpgradeType type = static_cast<UpgradeType>(t);
         const UpgradeData* next = Row(type, StoredLevel(type) + 1);

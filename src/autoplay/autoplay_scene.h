@@ -23,6 +23,7 @@
 #include "ui/hud.h"
 #include "ui/level_completed.h"
 #include "ui/level_start_ui.h"
+#include "ui/money_ui.h"
 #include "ui/upgrade_zone.h"
 
 namespace gs {
@@ -63,6 +64,7 @@ private:
     eng::Ref<LevelStartUI> levelStart_;
     eng::Ref<LevelCompleted> levelCompleted_;
     eng::Ref<GameOverUI> gameOver_;
+    eng::Ref<MoneyUI> moneyUI_;
     eng::Ref<eng::Entity> hook_;
     long long lastLookUp_ = -1000000;
     std::optional<eng::Vec2> lastJoystickPoint_;

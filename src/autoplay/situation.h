@@ -53,6 +53,12 @@ struct Situation {
     Zone sellZone;
     Zone upgradeZone;      // `inside` while the HUD shows the upgrade buttons
     int money = 0;
+    // For the per-level report: the level being played (0-based, from the
+    // save), its ghosts, the money earned in the scene and the purchases made.
+    int level = 0;
+    int levelGhosts = 0;
+    int moneyEarned = 0;
+    int upgradesBought = 0;
     std::array<int, kUpgradeCount> nextCost{-1, -1, -1};  // -1: none left
     std::array<std::optional<eng::Vec2>, kUpgradeCount> upgradeButton;  // press points, while shown
 

@@ -602,6 +602,18 @@ struct Physics::Impl {
             if (!colliders.isLive(i) || !s.c) continue;
             Collider& c = *s.c;
             const int index = static_cast<int>(i);
+            // Nothing to do for a collider whose entity, fields and body are as
+            // the last step left them (a crowd at rest): its key and versions
+            // are compared, and neither its volume, its leaf (fitted when the
+            // key was taken), its body nor its Bullet pose is looked at.
+            // A trigger's Bullet pose is its own world pose, which its key
+            // covers; a compound child's is relative to its body's entity.
+            if (s.mode != Mode::Off && s.syncedBodyTable == bodyTableVersion && s.trigger == c.isTrigger &&
+                c.geometryKey() == s.syncedKey &&
+                (s.mode == Mode::Standalone ||
+                 bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() == s.syncedBodyVersion) &&
+                c.isActiveAndEnabled())
+                continue;
             // The queries' leaf too, while the volume is at hand: after this
             // pass the tree is current, and a step that moves nothing (a
             // sleeping crowd) leaves the next query nothing to refresh.
@@ -611,14 +623,6 @@ struct Physics::Impl {
                 if (s.mode != Mode::Off) detachCollider(index);
                 continue;
             }
-            // Nothing to do for a collider whose entity, fields and body are as
-            // the last step left them (a crowd at rest): its key and versions
-            // are compared, and its body and Bullet pose are not looked up.
-            if (s.mode != Mode::Off && s.syncedBodyTable == bodyTableVersion && s.trigger == c.isTrigger &&
-                c.cachedKey_ == s.syncedKey &&
-                (s.body < 0 ||
-                 bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() == s.syncedBodyVersion))
-                continue;
             syncCollider(index, g);
             s.syncedKey = c.cachedKey_;
             s.syncedBodyTable = bodyTableVersion;
@@ -755,6 +759,10 @@ struct Physics::Impl {
                 btCollisionObject& o = *colliders[static_cast<uint32_t>(t)].object;
                 if (o.getActivationState() != triggerState) o.forceActivationState(triggerState);
             }
+            // Asleep through the step and left alone: its entity holds its
+            // pose, and its velocities (zero since it fell asleep) are as
+            // last written back.
+            if (b.restedThroughStep && !body.isActive()) continue;
             if (b.kinematic) {
                 rb.velocity = fromBt(body.getLinearVelocity());
                 rb.angularVelocity = fromBt(body.getAngularVelocity());

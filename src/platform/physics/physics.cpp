@@ -187,8 +187,40 @@ constexpr float kSleepAngularSpeed = 1e-3f;
 struct WakeCallback final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!o->isStaticOrKinematicObject() && !o->isActive()) o->activate();
+        if (o->isActive()) return true;
+        if (!o->isStaticOrKinematicObject())
+            o->activate();
+        else if (!o->hasContactResponse())
+            o->forceActivationState(DISABLE_DEACTIVATION);  // a trigger asleep with its body
         return true;
+    }
+};
+
+// Bullet's world walks every movable body in a few passes of each step,
+// asleep or not: it predicts their motion and looks for kinematic ones among
+// all objects. A sleeping body has no velocity (Bullet zeroed it when it fell
+// asleep) and a pose that only we change, so those passes skip it here; the
+// solver and the integration skip it in Bullet already. A body woken during
+// the step (something ran into it) is integrated from its own pose, which
+// the prediction does not feed.
+struct SleepAwareWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isKinematicObject() && body->getActivationState() != ISLAND_SLEEPING)
+                body->saveKinematicState(timeStep);
+        }
     }
 };
 
@@ -202,6 +234,7 @@ struct Physics::Impl {
         std::unique_ptr<btCompoundShape> compound;
         std::unique_ptr<btRigidBody> body;
         std::vector<int> children;  // collider slots, in compound child order
+        std::vector<int> triggers;  // collider slots of the triggers that move with it
         bool inWorld = false;
         bool kinematic = false;       // as configured in Bullet
         bool childrenDirty = true;    // compound and mass to rebuild
@@ -256,7 +289,7 @@ struct Physics::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    SleepAwareWorld world{&dispatcher, &broadphase, &solver, &configuration};
     SameBodyFilter filter;
     // The shape of a body that has no solid collider: it moves, touches nothing.
     btSphereShape placeholder{0.05f};
@@ -366,6 +399,10 @@ struct Physics::Impl {
         if (s.mode == Mode::Standalone) {
             if (!s.trigger) wakeAround(*s.object);
             world.removeCollisionObject(s.object.get());
+            if (s.body >= 0) {
+                std::vector<int>& t = bodies[static_cast<uint32_t>(s.body)].triggers;
+                t.erase(std::find(t.begin(), t.end(), index));
+            }
         } else if (s.mode == Mode::Child) {
             // Bullet must hold no pointer to this shape once the slot lets go
             // of it: the body leaves the world (dropping its contact pairs)
@@ -452,8 +489,10 @@ struct Physics::Impl {
         if (s.trigger) {
             // Moved by us every step, never by contacts.
             o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            // Awake; one that moves with a body sleeps with it (writeBack).
             o.forceActivationState(DISABLE_DEACTIVATION);
             s.group = body >= 0 ? kGroupBodyTrigger : kGroupStaticTrigger;
+            if (body >= 0) bodies[static_cast<uint32_t>(body)].triggers.push_back(index);
         } else {
             // Asleep: Bullet then leaves its bounds alone between our moves
             // (syncColliders updates them) and skips it against sleeping bodies.
@@ -465,6 +504,9 @@ struct Physics::Impl {
         o.setWorldTransform(s.lastTransform);
         o.setInterpolationWorldTransform(s.lastTransform);
         world.addCollisionObject(&o, s.group, maskOf(s.group));
+        // A new wall or floor must reach the sleeping bodies and triggers it
+        // lands on: two sleeping objects are not tested against each other.
+        if (!s.trigger) wakeAround(o);
     }
 
     void rebuildBody(int index) {
@@ -560,6 +602,18 @@ struct Physics::Impl {
             if (!colliders.isLive(i) || !s.c) continue;
             Collider& c = *s.c;
             const int index = static_cast<int>(i);
+            // Nothing to do for a collider whose entity, fields and body are as
+            // the last step left them (a crowd at rest): its key and versions
+            // are compared, and neither its volume, its leaf (fitted when the
+            // key was taken), its body nor its Bullet pose is looked at.
+            // A trigger's Bullet pose is its own world pose, which its key
+            // covers; a compound child's is relative to its body's entity.
+            if (s.mode != Mode::Off && s.syncedBodyTable == bodyTableVersion && s.trigger == c.isTrigger &&
+                c.geometryKey() == s.syncedKey &&
+                (s.mode == Mode::Standalone ||
+                 bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() == s.syncedBodyVersion) &&
+                c.isActiveAndEnabled())
+                continue;
             // The queries' leaf too, while the volume is at hand: after this
             // pass the tree is current, and a step that moves nothing (a
             // sleeping crowd) leaves the next query nothing to refresh.
@@ -569,14 +623,6 @@ struct Physics::Impl {
                 if (s.mode != Mode::Off) detachCollider(index);
                 continue;
             }
-            // Nothing to do for a collider whose entity, fields and body are as
-            // the last step left them (a crowd at rest): its key and versions
-            // are compared, and its body and Bullet pose are not looked up.
-            if (s.mode != Mode::Off && s.syncedBodyTable == bodyTableVersion && s.trigger == c.isTrigger &&
-                c.cachedKey_ == s.syncedKey &&
-                (s.body < 0 ||
-                 bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() == s.syncedBodyVersion))
-                continue;
             syncCollider(index, g);
             s.syncedKey = c.cachedKey_;
             s.syncedBodyTable = bodyTableVersion;
@@ -599,6 +645,9 @@ struct Physics::Impl {
             const btTransform t = worldTransformOf(g);
             if (!sameTransform(t, s.lastTransform)) {
                 s.lastTransform = t;
+                // A trigger asleep with its body: awake for this step, so
+                // that Bullet fits its bounds and tests it where it now is.
+                if (s.trigger && !s.object->isActive()) s.object->forceActivationState(DISABLE_DEACTIVATION);
                 if (s.group == kGroupStatic) wakeAround(*s.object);
                 s.object->setWorldTransform(t);
                 if (s.group == kGroupStatic) {
@@ -701,6 +750,19 @@ struct Physics::Impl {
             if (!bodies.isLive(i) || !b.rb || !b.inWorld) continue;
             Rigidbody& rb = *b.rb;
             const btRigidBody& body = *b.body;
+            // Its triggers sleep with it: Bullet then leaves their bounds
+            // alone and skips them against other sleeping objects, whose
+            // contacts stand as they were. A trigger moved wakes at once
+            // (syncCollider), and so does one that a wall moves onto.
+            const int triggerState = !b.kinematic && !body.isActive() ? ISLAND_SLEEPING : DISABLE_DEACTIVATION;
+            for (const int t : b.triggers) {
+                btCollisionObject& o = *colliders[static_cast<uint32_t>(t)].object;
+                if (o.getActivationState() != triggerState) o.forceActivationState(triggerState);
+            }
+            // Asleep through the step and left alone: its entity holds its
+            // pose, and its velocities (zero since it fell asleep) are as
+            // last written back.
+            if (b.restedThroughStep && !body.isActive()) continue;
             if (b.kinematic) {
                 rb.velocity = fromBt(body.getLinearVelocity());
                 rb.angularVelocity = fromBt(body.getAngularVelocity());

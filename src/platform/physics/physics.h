@@ -125,8 +125,10 @@ public:
     // force that stirs it past the sleep speed in a step (rigidbody.h),
     // MovePosition/MoveRotation, moving its entity, useGravity, isKinematic,
     // mass, its colliders), a body running into it, or a collider under it
-    // moving or leaving wakes it. Entities under it without colliders (a
-    // model) may move freely: they neither wake it nor cost the step anything.
+    // moving, leaving or joining wakes it. Entities under it without
+    // colliders (a model) may move freely: they neither wake it nor cost the
+    // step anything. Its triggers sleep with it and keep their contacts;
+    // they meet whatever moves onto them (see Triggers above).
     // False for a body not in a physics step yet.
     bool isSleeping(const Rigidbody& body) const;
     int bodyCount() const;

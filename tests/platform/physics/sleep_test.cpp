@@ -298,5 +298,51 @@ TEST_F(Sleep, ATriggerMovingOverSleepingGhostsEntersAndExitsEachOfThem) {
     EXPECT_EQ(counter.exits, 3);
 }
 
+
+// A sleeping ghost's trigger sleeps with it, and still meets whatever reaches
+// it. The ghost's catch zone is a child trigger reaching past its solid ball;
+// each case brings something to the zone without touching the ball.
+struct ZoneCase {
+    const char* name;
+    std::function<void(eng::World&, eng::Entity& zone, eng::Entity& wall)> reach;
+    friend void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SleepingZone : public Sleep, public testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(SleepingZone, MeetsWhatReachesIt) {
+    eng::Rigidbody& rb = ghost("Ghost", Vec3(0));
+    eng::Entity& zone = entity("Zone", Vec3(0), &rb.entity());
+    sphere(zone, 1.0f).isTrigger = true;
+    auto& counter = rb.entity().addComponent<TriggerCounter>();
+    ghost("Neighbour", Vec3(5, 0, 0));
+    eng::Entity& wall = entity("Wall", Vec3(0, 6, 0));
+    box(wall, Vec3(1));
+    step(kStepsToSleep);
+    ASSERT_TRUE(rb.IsSleeping());
+    ASSERT_EQ(counter.enters, 0);
+    GetParam().reach(*world, zone, wall);
+    step(2);
+    EXPECT_EQ(counter.enters, 1);
+    EXPECT_EQ(counter.exits, 0);
+}
+
+// A box 1 wide at height 1.3 reaches the zone (radius 1), not the ball (0.5).
+constexpr float kOverZone = 1.3f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sleep, SleepingZone,
+    testing::Values(ZoneCase{"ZoneMovedOntoASleepingNeighbour",
+                             [](eng::World&, eng::Entity& zone, eng::Entity&) { zone.setLocalPosition(Vec3(4, 0, 0)); }},
+                    ZoneCase{"WallMovedOntoTheZone",
+                             [](eng::World&, eng::Entity&, eng::Entity& wall) { wall.setPosition(Vec3(0, kOverZone, 0)); }},
+                    ZoneCase{"WallPlacedOnTheZone",
+                             [](eng::World& w, eng::Entity&, eng::Entity&) {
+                                 eng::Entity& shelf = w.createEntity("Shelf");
+                                 shelf.setPosition(Vec3(0, kOverZone, 0));
+                                 shelf.addComponent<eng::BoxCollider>().size = Vec3(1);
+                             }}),
+    [](const testing::TestParamInfo<ZoneCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace gstest

@@ -194,6 +194,27 @@ struct WakeCallback final : btBroadphaseAabbCallback {
 
 }  // namespace
 
+// Bullet's dynamics world, except that a sleeping body is not integrated
+// ahead in each step: Bullet predicts every dynamic body's motion, asleep or
+// not, and a level's hundreds of resting ghosts would cost that every step.
+// A sleeping body has no velocity (Bullet zeroes it as the body falls
+// asleep), so the prediction would only copy its pose; integration, the
+// solver and CCD skip sleeping bodies anyway and predict afresh for the rest.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 // ---- [SECTION] tables ------------------------------------------------------------
 
 struct Physics::Impl {
@@ -256,7 +277,7 @@ struct Physics::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     SameBodyFilter filter;
     // The shape of a body that has no solid collider: it moves, touches nothing.
     btSphereShape placeholder{0.05f};
@@ -575,13 +596,28 @@ struct Physics::Impl {
             if (s.mode != Mode::Off && s.syncedBodyTable == bodyTableVersion && s.trigger == c.isTrigger &&
                 c.cachedKey_ == s.syncedKey &&
                 (s.body < 0 ||
-                 bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() == s.syncedBodyVersion))
+                 bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() == s.syncedBodyVersion)) {
+                if (s.mode == Mode::Standalone && s.trigger && s.body >= 0) restWithBody(s);
                 continue;
+            }
             syncCollider(index, g);
             s.syncedKey = c.cachedKey_;
             s.syncedBodyTable = bodyTableVersion;
             s.syncedBodyVersion = s.body >= 0 ? bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() : 0;
         }
+    }
+
+    // A trigger that rides a body and has not moved since the last step
+    // sleeps while its body sleeps: Bullet then leaves its bounds alone and
+    // passes over its pairs with sleeping and static neighbours, whose
+    // contacts cannot have changed, so they stay as they are. A level's
+    // hovering ghosts each carry two. It wakes when its body does (below, at
+    // the next step) and whenever it moves (syncCollider).
+    void restWithBody(ColliderSlot& s) {
+        const BodySlot& b = bodies[static_cast<uint32_t>(s.body)];
+        const bool asleep = b.inWorld && b.body->getActivationState() == ISLAND_SLEEPING;
+        const int state = asleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION;
+        if (s.object->getActivationState() != state) s.object->forceActivationState(state);
     }
 
     void syncCollider(int index, const ColliderGeometry& g) {
@@ -599,6 +635,8 @@ struct Physics::Impl {
             const btTransform t = worldTransformOf(g);
             if (!sameTransform(t, s.lastTransform)) {
                 s.lastTransform = t;
+                if (s.trigger && s.object->getActivationState() != DISABLE_DEACTIVATION)
+                    s.object->forceActivationState(DISABLE_DEACTIVATION);
                 if (s.group == kGroupStatic) wakeAround(*s.object);
                 s.object->setWorldTransform(t);
                 if (s.group == kGroupStatic) {

@@ -19,9 +19,10 @@
 //
 // Counters:
 //   allocs/frame    heap allocations (operator new) in frames where no catch
-//                   began or ended: hovering, pulled and sucked ghosts
-//   allocs/catch    allocations of the frames where a catch began or ended,
-//                   per catch (the capsule and the shrink are made then)
+//                   began or ended, nor in the frame before: hovering, pulled
+//                   and sucked ghosts
+//   allocs/catch    allocations of the other frames, per catch (the shrink,
+//                   the capsule and its pop-in are made then)
 //   catches/lap     catches begun in a lap
 //   in reach        ghosts whose own collider the vacuum's sphere finds
 //   pulled          ghosts in the cone that no obstacle hides (visibleTargets)
@@ -167,7 +168,7 @@ void BM_GhostLevelFrame(benchmark::State& state) {
     std::unique_ptr<GhostLevel> level;
     size_t quietAllocs = 0, catchAllocs = 0;
     long long quietFrames = 0, frames = 0, laps = 0;
-    int catches = 0, lapFrame = kLapFrames;
+    int catches = 0, lapFrame = kLapFrames, catchWindow = 0;
     double reach = 0, pulled = 0, awake = 0;
     long long samples = 0;
     for (auto _ : state) {
@@ -176,6 +177,7 @@ void BM_GhostLevelFrame(benchmark::State& state) {
             level.reset();
             level = std::make_unique<GhostLevel>(count);
             lapFrame = 0;
+            catchWindow = 0;
             ++laps;
             state.ResumeTiming();
         }
@@ -184,11 +186,15 @@ void BM_GhostLevelFrame(benchmark::State& state) {
         alloc_counter::start();
         level->step();
         const size_t allocs = alloc_counter::stop();
-        if (level->catchCount() == before) {
+        // A catch allocates in the frame it begins, the frame it ends and the
+        // next, in which the capsule made for it starts.
+        if (level->catchCount() != before) catchWindow = 2;
+        if (catchWindow > 0) {
+            catchAllocs += allocs;
+            --catchWindow;
+        } else {
             quietAllocs += allocs;
             ++quietFrames;
-        } else {
-            catchAllocs += allocs;
         }
         if (level->sucker) catches += std::max(0, level->sucker->GhostsCaught() - caughtBefore);
         ++frames;

@@ -21,11 +21,11 @@
 // in place by index, so components may be added or destroyed from any hook.
 //
 // What the scene module's own builders need beyond this is in world_internal.h.
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/base/slot_table.h"

@@ -23,7 +23,7 @@
 //                   and sucked ghosts
 //   allocs/catch    allocations of the other frames, per catch (the shrink,
 //                   the capsule and its pop-in are made then)
-//   catches/lap     catches begun in a lap
+//   catches/lap     catches begun per lap (6 s) of walking
 //   in reach        ghosts whose own collider the vacuum's sphere finds
 //   pulled          ghosts in the cone that no obstacle hides (visibleTargets)
 //   awake           ghost bodies not asleep
@@ -167,7 +167,7 @@ void BM_GhostLevelFrame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::unique_ptr<GhostLevel> level;
     size_t quietAllocs = 0, catchAllocs = 0;
-    long long quietFrames = 0, frames = 0, laps = 0;
+    long long quietFrames = 0, frames = 0;
     int catches = 0, lapFrame = kLapFrames, catchWindow = 0;
     double reach = 0, pulled = 0, awake = 0;
     long long samples = 0;
@@ -178,7 +178,6 @@ void BM_GhostLevelFrame(benchmark::State& state) {
             level = std::make_unique<GhostLevel>(count);
             lapFrame = 0;
             catchWindow = 0;
-            ++laps;
             state.ResumeTiming();
         }
         const int before = level->catchCount();
@@ -212,11 +211,11 @@ void BM_GhostLevelFrame(benchmark::State& state) {
     state.counters["ghosts"] = count;
     state.counters["allocs/frame"] = quietFrames ? double(quietAllocs) / double(quietFrames) : 0;
     state.counters["allocs/catch"] = catches ? double(catchAllocs) / double(catches) : 0;
-    state.counters["catches/lap"] = laps ? double(catches) / double(laps) : 0;
+    // Per 6 s of walking: the last lap is cut short wherever the timing stops.
+    state.counters["catches/lap"] = frames ? double(catches) * kLapFrames / double(frames) : 0;
     state.counters["in reach"] = reach / s;
     state.counters["pulled"] = pulled / s;
     state.counters["awake"] = awake / s;
-    (void)frames;
 }
 BENCHMARK(BM_GhostLevelFrame)->ArgName("ghosts")->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

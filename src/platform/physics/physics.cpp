@@ -7,11 +7,16 @@
 #include <cstdlib>
 #include <iterator>
 #include <tuple>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/base/slot_table.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/scene/entity.h"
 
 namespace eng {
@@ -889,9 +894,20 @@ struct Physics::Impl {
         queryTreeIsCurrent();
     }
 
+    // The three collider classes are final: an exact type test finds them
+    // without dynamic_cast's walk of every component's class hierarchy.
+    static const Collider* asCollider(const Component* component) {
+        static_assert(std::is_final_v<SphereCollider> && std::is_final_v<BoxCollider> &&
+                      std::is_final_v<CapsuleCollider>);
+        const std::type_info& t = typeid(*component);
+        if (t == typeid(SphereCollider) || t == typeid(BoxCollider) || t == typeid(CapsuleCollider))
+            return static_cast<const Collider*>(component);
+        return nullptr;
+    }
+
     void fitCollidersOn(const Entity& e) {
         for (const Component* component : e.components())
-            if (const auto* c = dynamic_cast<const Collider*>(component))
+            if (const Collider* c = asCollider(component))
                 if (c->physicsSlot_ >= 0 && colliders.isLive(static_cast<uint32_t>(c->physicsSlot_)) &&
                     colliders[static_cast<uint32_t>(c->physicsSlot_)].c == c)
                     fitLeaf(static_cast<uint32_t>(c->physicsSlot_));

@@ -37,6 +37,11 @@ float CurrentUpgradeValue(UpgradeType type) {
 }  // namespace
 
 void GhostSucker::Awake() {
+    // Room for a crowded cone from the start, so that a level's first pulls
+    // do not grow these lists in the middle of play (they are only emptied
+    // and refilled afterwards).
+    visibleTargets.reserve(kSearchReserve);
+    overlaps_.reserve(kSearchReserve * 4);
     GameEvents::OnCaughtGhost.add<&GhostSucker::OnCaughtGhost>(this);
     GameEvents::OnUpgrade.add<&GhostSucker::OnUpgrade>(this);
 }

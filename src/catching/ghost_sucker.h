@@ -134,6 +134,7 @@ private:
 
     eng::TaskId startRoutine_;
     std::vector<Held> held_;
+    static constexpr size_t kSearchReserve = 64;
     std::vector<eng::Collider*> overlaps_;  // reused by every search; valid only during it
 };
 

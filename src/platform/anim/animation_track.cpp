@@ -53,37 +53,47 @@ Vec3 AnimationTrack::sampleKeys(float u) const {
 }
 
 void AnimationTrack::apply(double seconds, float normalized, LocalPose& pose) const {
-    switch (kind) {
-        case TrackKind::Bob:
-            pose.position += axis * (amplitude * wave(frequency * seconds + phase));
-            break;
-        case TrackKind::Sway:
-            // After the rest rotation, so the axis is the target's own (a head
-            // tilts about its own forward axis, whatever way it faces).
-            pose.rotation = pose.rotation * glm::angleAxis(amplitude * wave(frequency * seconds + phase) * kDeg2Rad, axis);
-            break;
-        case TrackKind::Squash: {
-            // Clamped so that a large amplitude flattens the target instead of
-            // turning it inside out or dividing by zero.
-            const float k = std::max(0.01f, 1.0f + amplitude * wave(frequency * seconds + phase));
-            const float side = 1.0f / std::sqrt(k);
-            pose.scale *= Vec3(side, k, side);
-            break;
+    if (kind == TrackKind::Keys) {
+        const Vec3 v = sampleKeys(normalized);
+        switch (channel) {
+            case TrackChannel::Position: pose.position += v; break;
+            case TrackChannel::Rotation: pose.rotation = pose.rotation * quatFromEuler(v); break;
+            case TrackChannel::Scale: pose.scale *= v; break;
         }
-        case TrackKind::Spin: {
-            const double degrees = std::fmod(double(degreesPerSecond) * seconds + double(phase) * 360.0, 360.0);
-            pose.rotation = pose.rotation * glm::angleAxis(static_cast<float>(degrees) * kDeg2Rad, axis);
-            break;
-        }
-        case TrackKind::Keys: {
-            const Vec3 v = sampleKeys(normalized);
-            switch (channel) {
-                case TrackChannel::Position: pose.position += v; break;
-                case TrackChannel::Rotation: pose.rotation = pose.rotation * quatFromEuler(v); break;
-                case TrackChannel::Scale: pose.scale *= v; break;
+        return;
+    }
+    const WaveKey key = waveKey(seconds);
+    if (!(key == cachedKey_)) {
+        cachedKey_ = key;
+        switch (kind) {
+            case TrackKind::Bob: cachedVector_ = axis * (amplitude * wave(frequency * seconds + phase)); break;
+            case TrackKind::Sway:
+                // Applied after the rest rotation, so the axis is the target's own
+                // (a head tilts about its own forward axis, whatever way it faces).
+                cachedRotation_ = glm::angleAxis(amplitude * wave(frequency * seconds + phase) * kDeg2Rad, axis);
+                break;
+            case TrackKind::Squash: {
+                // Clamped so that a large amplitude flattens the target instead of
+                // turning it inside out or dividing by zero.
+                const float k = std::max(0.01f, 1.0f + amplitude * wave(frequency * seconds + phase));
+                const float side = 1.0f / std::sqrt(k);
+                cachedVector_ = Vec3(side, k, side);
+                break;
             }
-            break;
+            case TrackKind::Spin: {
+                const double degrees = std::fmod(double(degreesPerSecond) * seconds + double(phase) * 360.0, 360.0);
+                cachedRotation_ = glm::angleAxis(static_cast<float>(degrees) * kDeg2Rad, axis);
+                break;
+            }
+            case TrackKind::Keys: break;
         }
+    }
+    switch (kind) {
+        case TrackKind::Bob: pose.position += cachedVector_; break;
+        case TrackKind::Squash: pose.scale *= cachedVector_; break;
+        case TrackKind::Sway:
+        case TrackKind::Spin: pose.rotation = pose.rotation * cachedRotation_; break;
+        case TrackKind::Keys: break;
     }
 }
 

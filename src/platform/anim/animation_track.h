@@ -13,6 +13,7 @@
 // the animator started), never on the pose of the previous frame, so motion
 // cannot drift however long it runs.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -106,6 +107,23 @@ struct AnimationTrack {
 
 private:
     Vec3 sampleKeys(float normalized) const;
+    // The settings a periodic track's value was last worked out with.
+    struct WaveKey {
+        double seconds;
+        float amplitude, frequency, phase, degreesPerSecond;
+        Vec3 axis;
+        bool operator==(const WaveKey&) const = default;
+    };
+    WaveKey waveKey(double seconds) const {
+        return {seconds, amplitude, frequency, phase, degreesPerSecond, axis};
+    }
+    // The last value of a bob, sway, squash or spin track, with the time and
+    // settings it was worked out for. A level's ghosts share one controller
+    // and hover in step, so a frame works the wave out once for all of them
+    // instead of once per ghost; the value is the same bits either way.
+    mutable WaveKey cachedKey_{std::numeric_limits<double>::quiet_NaN(), 0, 0, 0, 0, Vec3(0)};
+    mutable Vec3 cachedVector_{0};
+    mutable Quat cachedRotation_ = identityQuat();
 };
 
 }  // namespace eng

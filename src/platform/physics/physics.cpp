@@ -7,11 +7,16 @@
 #include <cstdlib>
 #include <iterator>
 #include <tuple>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/base/slot_table.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/sphere_collider.h"
 #include "platform/scene/entity.h"
 
 namespace eng {
@@ -320,7 +325,6 @@ struct Physics::Impl {
     btAlignedObjectArray<const btDbvtNode*> queryStack;  // kept: a tree walk allocates nothing
     std::vector<int> candidates;                         // collider slots, reused
     World* scene = nullptr;
-    uint64_t queryEpoch = ~uint64_t{0};
     bool queryTreeDirty = true;
 
     std::vector<Contact> contacts;  // sorted: the contacts that have entered
@@ -901,20 +905,42 @@ struct Physics::Impl {
     static bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
     // Brings every leaf to its collider's bounds where its entity is now.
-    // Passed over (one compare) while no entity of the world has moved and
-    // no step has run since the last time.
+    // Each collider's entity is watched (Physics::add), so the world lists
+    // the entities that moved since the leaves were last fitted, and only
+    // their colliders are looked at: a level's resting crowd costs nothing
+    // here while the character walks. Every leaf is fitted after a collider
+    // joined, or when more moved than the world's list keeps.
     void refreshQueryTree() {
-        const uint64_t epoch = scene ? scene->transformEpoch() : 0;
-        if (!queryTreeDirty && epoch == queryEpoch) return;
+        if (!scene) return;
+        if (!queryTreeDirty && scene->takeWatchedMoves([this](Entity& e) { fitCollidersOn(e); })) return;
         for (uint32_t i = 0; i < colliders.size(); ++i)
             if (colliders.isLive(i) && colliders[i].c) fitLeaf(i);
         queryTreeIsCurrent();
     }
 
-    // Reading the bounds moved no entity: the epoch is still the one that
-    // the leaves were fitted at.
+    // The three collider classes are final: an exact type test finds them
+    // without dynamic_cast's walk of every component's class hierarchy.
+    static const Collider* asCollider(const Component* component) {
+        static_assert(std::is_final_v<SphereCollider> && std::is_final_v<BoxCollider> &&
+                      std::is_final_v<CapsuleCollider>);
+        const std::type_info& t = typeid(*component);
+        if (t == typeid(SphereCollider) || t == typeid(BoxCollider) || t == typeid(CapsuleCollider))
+            return static_cast<const Collider*>(component);
+        return nullptr;
+    }
+
+    void fitCollidersOn(const Entity& e) {
+        for (const Component* component : e.components())
+            if (const Collider* c = asCollider(component))
+                if (c->physicsSlot_ >= 0 && colliders.isLive(static_cast<uint32_t>(c->physicsSlot_)) &&
+                    colliders[static_cast<uint32_t>(c->physicsSlot_)].c == c)
+                    fitLeaf(static_cast<uint32_t>(c->physicsSlot_));
+    }
+
+    // Every leaf has just been fitted where its collider's entity is: the
+    // moves listed so far are in the tree.
     void queryTreeIsCurrent() {
-        queryEpoch = scene ? scene->transformEpoch() : 0;
+        if (scene) scene->takeWatchedMoves([](Entity&) {});
         queryTreeDirty = false;
     }
 
@@ -1046,6 +1072,7 @@ void Physics::add(Rigidbody& body) {
 void Physics::add(Collider& collider) {
     if (collider.physicsSlot_ >= 0) return;
     collider.physicsSlot_ = impl_->addCollider(collider);
+    collider.entity().watchTransform();
 }
 
 void Physics::componentDestroyed(Component& c) {

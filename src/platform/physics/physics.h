@@ -31,10 +31,12 @@
 // default they find triggers too; pass QueryTriggerInteraction::Ignore to skip
 // them. They ask a bounds tree of all colliders first, so a query costs what
 // is near it, not the size of the level. The tree hears of an entity's move
-// at once, but of a change to a collider's own fields (center, sizes) only at
-// the next step or when a collider's entity next moves: until then a
-// collider grown or shifted by its fields beyond where it was is found only
-// where it was (a smaller or shifted volume within it is tested exactly).
+// at once (the world lists the moved entities that carry colliders, and only
+// theirs are refitted), but of a change to a collider's own fields (center,
+// sizes) only at the next step or when that collider's own entity next moves:
+// until then a collider grown or shifted by its fields beyond where it was is
+// found only where it was (a smaller or shifted volume within it is tested
+// exactly).
 #include <cstddef>
 #include <cstdint>
 #include <limits>

@@ -98,6 +98,7 @@ Entity& Entity::root() {
 
 void Entity::markWorldDirtySlow() {
     ++world_->transformEpoch_;
+    if (transformWatched_) world_->noteWatchedMove(*this);
     worldDirty_ = true;
     for (Entity* c : children_) c->markWorldDirty();
 }

@@ -119,6 +119,11 @@ public:
     void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
     World& world() const { return *world_; }
+    // From now on the world lists this entity whenever its world transform
+    // goes stale (its own move, a re-parenting, an ancestor's move), for a
+    // cache of many entities' placements that would rather look at the few
+    // that moved than at all of them (World::takeWatchedMoves). Stays on.
+    void watchTransform() { transformWatched_ = true; }
     uint32_t slotIndex() const { return slot_; }
     uint32_t slotGeneration() const { return generation_; }
 
@@ -162,6 +167,7 @@ private:
     mutable Mat4 worldMatrix_{1.0f};
     mutable uint64_t matrixVersion_ = 0;  // the worldVersion_ worldMatrix_ was made at; 0: never
     mutable bool worldDirty_ = true;
+    bool transformWatched_ = false;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
 };

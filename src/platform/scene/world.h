@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/base/slot_table.h"
@@ -137,6 +138,15 @@ public:
     // then sees the same number knows that none of them has moved since,
     // without looking at each one.
     uint64_t transformEpoch() const { return transformEpoch_; }
+    // Calls f(Entity&) for each watched entity (Entity::watchTransform) whose
+    // world transform has gone stale since the last call, once or more, the
+    // destroyed ones left out, then empties the list. An entity goes on the
+    // list when it goes stale after its transform was read, so a cache that
+    // reads the placements of what it is handed (and of everything, when it
+    // starts) misses no move. Returns false, having called nothing, when more
+    // moved than the list keeps: the cache must then look at all it holds.
+    template <class F>
+    bool takeWatchedMoves(F&& f);
 
     // ---- frame ----
     // Runs one frame (steps 2 to 9) of `unscaledDt` seconds.
@@ -208,6 +218,17 @@ private:
     SlotTable<std::unique_ptr<Component>> componentSlots_;
     std::vector<Entity*> roots_;
     uint64_t transformEpoch_ = 0;
+    // Watched entities gone stale, as slot and generation; kept small, since
+    // only a cache that empties it watches anything.
+    static constexpr size_t kMaxWatchedMoves = 4096;
+    std::vector<std::pair<uint32_t, uint32_t>> watchedMoves_;
+    bool watchedMovesOverflowed_ = false;
+    void noteWatchedMove(const Entity& e) {
+        if (watchedMoves_.size() < kMaxWatchedMoves)
+            watchedMoves_.emplace_back(e.slotIndex(), e.slotGeneration());
+        else
+            watchedMovesOverflowed_ = true;
+    }
     std::vector<Component*> creationOrder_;  // nullptr where destroyed; compacted at frame end
     std::vector<Component*> hookLists_[3];   // Update, FixedUpdate, LateUpdate
     bool hookListsDirty_ = false;
@@ -293,6 +314,18 @@ T* World::system() const {
 template <class T, class... Args>
 T& Entity::addComponent(Args&&... args) {
     return world_->addComponent<T>(*this, std::forward<Args>(args)...);
+}
+
+template <class F>
+bool World::takeWatchedMoves(F&& f) {
+    const bool complete = !watchedMovesOverflowed_;
+    // Indexes: f may move other watched entities, which append here.
+    if (complete)
+        for (size_t i = 0; i < watchedMoves_.size(); ++i)
+            if (Entity* e = entityAt(watchedMoves_[i].first, watchedMoves_[i].second)) f(*e);
+    watchedMoves_.clear();
+    watchedMovesOverflowed_ = false;
+    return complete;
 }
 
 }  // namespace eng

@@ -329,6 +329,33 @@ TEST(AnimationTrackTest, SquashKeepsTheVolume) {
     }
 }
 
+// Many models share a track and ask it for the same time each frame; what it
+// gives back must follow the time and its settings, whichever asked before.
+TEST(AnimationTrackTest, ATrackAskedAgainGivesTheValueOfTheTimeAndSettingsItIsAskedWith) {
+    auto bob = makeTrack(eng::TrackKind::Bob, 0.25f, 0.5f);
+    LocalPose first = kRest, second = kRest;
+    bob.apply(0.5, 0, first);
+    bob.apply(0.5, 0, second);
+    expectNear(second.position, first.position, "the same time twice");
+    LocalPose later = kRest;
+    bob.apply(1.5, 0, later);
+    expectNear(later.position, moved({0, -0.25f, 0}).position, "a later time");
+    for (auto change : {+[](eng::AnimationTrack& t) { t.amplitude = 0.5f; },
+                        +[](eng::AnimationTrack& t) { t.phase = 0.5f; },
+                        +[](eng::AnimationTrack& t) { t.frequency = 1.5f; },
+                        +[](eng::AnimationTrack& t) { t.axis = {1, 0, 0}; }}) {
+        auto changed = bob;
+        LocalPose primed = kRest, pose = kRest, fresh = kRest;
+        changed.apply(1.5, 0, primed);  // its last value is the one at 1.5 s as it was
+        change(changed);
+        changed.apply(1.5, 0, pose);
+        eng::AnimationTrack worked = makeTrack(eng::TrackKind::Bob, changed.amplitude, changed.frequency, changed.axis);
+        worked.phase = changed.phase;
+        worked.apply(1.5, 0, fresh);
+        expectNear(pose.position, fresh.position, "a setting changed since the last time asked");
+    }
+}
+
 TEST(AnimationClipTest, KeysLoopOverNormalizedTimeOrHoldTheirEnd) {
     eng::AnimationClip clip;
     clip.duration = 0.5f;

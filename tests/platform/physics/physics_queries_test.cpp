@@ -352,16 +352,35 @@ TEST_F(PhysicsQueryCrowd, QueriesFindExactlyWhatIsInReachAsTheCrowdChangesBetwee
     std::swap(balls[5], balls.back());
     balls.resize(balls.size() - 2);
     expectQueriesRight("places reused");
+    // Balls moved with a parent, and one given a parent at another place.
+    auto& group = entity("Group");
+    balls[40]->entity().setParent(&group, true);
+    balls[41]->entity().setParent(&group, true);
+    expectQueriesRight("parented");
+    group.setPosition(Vec3(0, 0, 30));
+    balls[42]->entity().setParent(&group, false);
+    expectQueriesRight("moved with their parent");
+    // More moves between two queries than the world lists: every leaf is fitted.
+    for (int round = 0; round < 12; ++round)
+        for (eng::Collider* c : balls)
+            if (c) {
+                const Vec3 p = c->entity().position();
+                c->entity().setPosition(p + Vec3(0.01f, 0, 0));
+            }
+    expectQueriesRight("moved many times");
     step();
     expectQueriesRight("stepped");
 }
 
-TEST_F(PhysicsQuery, AColliderGrownByItsFieldsIsFoundAfterAStepOrAnotherCollidersMove) {
+TEST_F(PhysicsQuery, AColliderGrownByItsFieldsIsFoundAfterAStepOrItsOwnMove) {
     auto& ball = sphere(entity("Ball", Vec3(0)), 0.5f);
     box(entity("Other", Vec3(-20, 0, 0)));
     EXPECT_EQ(overlapCount(Vec3(3, 0, 0), 0.1f), 0);
     ball.radius = 3;
+    // Another collider's move refits that collider's leaf alone.
     world->findEntity("Other")->setPosition(Vec3(-21, 0, 0));
+    EXPECT_EQ(overlapCount(Vec3(3, 0, 0), 0.1f), 0);
+    world->findEntity("Ball")->setPosition(Vec3(0.01f, 0, 0));
     EXPECT_EQ(overlapCount(Vec3(3, 0, 0), 0.1f), 1);
     ball.center = Vec3(0, 0, 8);
     step();

@@ -344,5 +344,48 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const testing::TestParamInfo<ZoneCase>& info) { return std::string(info.param.name); });
 
+// A level's ghost as its template makes it: a body whose only colliders are
+// triggers, one on its root and one on a child (the hitbox). Its triggers
+// sleep with it, and still meet what moves into them, report leaving what
+// they were in when the ghost is moved out, and enter what it is moved into.
+TEST_F(Sleep, TheTriggersOfASleepingGhostStillMeetWhatMovesAndLeaveWhenItGoes) {
+    eng::Entity& zone = entity("Zone", Vec3(0, 0, 3));
+    box(zone, Vec3(2)).isTrigger = true;
+    auto& inZone = zone.addComponent<TriggerCounter>();
+    eng::Entity& far = entity("Far", Vec3(20, 0, 0));
+    box(far, Vec3(2)).isTrigger = true;
+    auto& inFar = far.addComponent<TriggerCounter>();
+    eng::Entity& mouth = entity("Mouth", Vec3(-4, 0, 0));
+    eng::Rigidbody& k = body(mouth);
+    k.isKinematic = true;
+    sphere(mouth, 0.5f).isTrigger = true;
+    auto& swept = mouth.addComponent<TriggerCounter>();
+    std::vector<eng::Rigidbody*> ghosts;
+    for (int i = 0; i < 3; ++i) {
+        eng::Entity& g = entity("Ghost " + std::to_string(i), Vec3(float(i) * 2, 0, 0));
+        sphere(g, 0.45f).isTrigger = true;
+        sphere(entity("Hitbox", Vec3(0), &g), 0.4f).isTrigger = true;
+        eng::Rigidbody& rb = body(g);
+        rb.useGravity = false;
+        rb.drag = 2;
+        ghosts.push_back(&rb);
+    }
+    ghosts[1]->entity().setPosition(Vec3(0, 0, 3));  // inside the zone
+    step(kStepsToSleep);
+    for (eng::Rigidbody* g : ghosts) ASSERT_TRUE(g->IsSleeping());
+    EXPECT_EQ(inZone.enters, 2) << "both colliders of the ghost in the zone";
+    for (int i = 1; i <= 100; ++i) {
+        k.MovePosition(Vec3(-4 + 0.1f * float(i), 0, 0));
+        step();
+    }
+    EXPECT_EQ(swept.enters, 4) << "two ghosts on the mouth's way, two colliders each";
+    EXPECT_EQ(swept.exits, 4);
+    ghosts[1]->entity().setPosition(Vec3(20, 0, 0));
+    step(2);
+    EXPECT_EQ(inZone.exits, 2);
+    EXPECT_EQ(inFar.enters, 2);
+    EXPECT_EQ(inZone.enters, 2);
+}
+
 }  // namespace
 }  // namespace gstest

@@ -203,7 +203,7 @@ async function desktopRun() {
 test('a reload keeps the progress: the save file with the desktop\'s bytes, and the analytics outbox', async () => {
   await page.keyboard.press('KeyG');
   await page.keyboard.press('KeyF');  // the level is complete: the next one is level 1
-  await waitForConsole(game.lines, (l) => l.startsWith('info: Evento: level complete0'));
+  const completed = await waitForConsole(game.lines, (l) => l.startsWith('info: Evento: level complete0'));
   const progress = await playerData(page);
   assert.equal(progress.currentLevel, 1);
   assert.equal(progress.currentMoney, 10);
@@ -221,7 +221,12 @@ test('a reload keeps the progress: the save file with the desktop\'s bytes, and 
   // The outbox kept the first visit's lines and has the new visit's start.
   const outbox = (await gameFile(page, outboxPath)).toString('utf8').trim().split('\n').map((l) => JSON.parse(l));
   const shape = (r) => [Object.keys(r).join(','), r.event, r.level, r.score];
-  assert.deepEqual(outbox.slice(0, 3).map(shape), desktop.outbox.map(shape));
+  // The page's earlier drags may have caught ghosts, which the desktop run
+  // did not walk to: its completion's score is the page's own catch count,
+  // as its log line says.
+  const pageScore = Number(/ score (\d+)$/.exec(completed)[1]);
+  const expected = desktop.outbox.map(shape).map((row) => (row[1] === 'complete' ? [...row.slice(0, 3), pageScore] : row));
+  assert.deepEqual(outbox.slice(0, 3).map(shape), expected);
   assert.deepEqual(outbox.slice(3).map(shape), [['time,session,event', 'init', undefined, undefined]]);
   assert.notEqual(outbox[3].session, outbox[0].session, 'a reload is a new session');
   assert.deepEqual(game.problems, []);

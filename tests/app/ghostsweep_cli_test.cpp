@@ -64,8 +64,10 @@ TEST(GhostsweepCli, FirstRunWritesTheStartingRecordAndListsNothing) {
     EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
 }
 
-// Five frames in, the player has asked for its rope-length upgrade once, which
-// enters that key at level 0; quitting saves it. Level and money are untouched.
+// Five frames in, the player has asked for its rope-length upgrade and the
+// vacuum for its suck-radius and tank upgrades, each once, which enters each
+// key at level 0 in that order; quitting saves them. Level and money are
+// untouched.
 TEST(GhostsweepCli, FiveFramesSaveWhatThePlayerAskedFor) {
     TempDir data;
     const auto r = runGhostsweep({"--headless", "--frames", "5", "--data-dir", data.path()});
@@ -74,9 +76,9 @@ TEST(GhostsweepCli, FiveFramesSaveWhatThePlayerAskedFor) {
     EXPECT_EQ(d.currentLevel, 0);
     EXPECT_EQ(d.currentMoney, 0);
     EXPECT_EQ(d.upgrades.hashSize(), 3);
-    ASSERT_EQ(d.upgrades.size(), 1u);
-    EXPECT_EQ(d.upgrades.begin()->key, gs::UpgradeType::RopeLength);
-    EXPECT_EQ(d.upgrades.begin()->value, 0);
+    const std::vector<gs::UpgradeMap::Entry> asked{
+        {gs::UpgradeType::RopeLength, 0}, {gs::UpgradeType::SuckRadius, 0}, {gs::UpgradeType::TankCapacity, 0}};
+    EXPECT_EQ(std::vector<gs::UpgradeMap::Entry>(d.upgrades.begin(), d.upgrades.end()), asked);
     for (const char* name : {"SuckRadius", "RopeLength", "TankCapacity"})
         EXPECT_EQ(r.err.find(name), std::string::npos) << "start-up listing printed: " << r.err;
 }

@@ -31,18 +31,18 @@ void addTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c) {
 }
 
 // One smooth surface of revolution through the profile points, in order.
-void addLathe(Mesh& m, const std::vector<ProfilePoint>& profile) {
+void addLathe(Mesh& m, const std::vector<ProfilePoint>& profile, int slices = kSlices) {
     const auto base = static_cast<uint32_t>(m.vertices.size());
     for (const ProfilePoint& p : profile) {
-        for (int s = 0; s <= kSlices; ++s) {
-            const float a = 2.0f * kPi * static_cast<float>(s) / kSlices;
+        for (int s = 0; s <= slices; ++s) {
+            const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(slices);
             const float c = std::cos(a), sn = std::sin(a);
             m.vertices.push_back({{p.r * c, p.y, p.r * sn}, glm::normalize(Vec3(p.nr * c, p.ny, p.nr * sn))});
         }
     }
-    const uint32_t ring = kSlices + 1;
+    const auto ring = static_cast<uint32_t>(slices + 1);
     for (uint32_t k = 0; k + 1 < profile.size(); ++k) {
-        for (uint32_t s = 0; s < static_cast<uint32_t>(kSlices); ++s) {
+        for (uint32_t s = 0; s < static_cast<uint32_t>(slices); ++s) {
             const uint32_t a = base + k * ring + s, b = a + 1, c = a + ring, d = c + 1;
             addTriangle(m, a, b, d);
             addTriangle(m, a, d, c);
@@ -93,6 +93,74 @@ void splitUpperLower(Mesh& m) {
                {static_cast<uint32_t>(upper.size()), static_cast<uint32_t>(lower.size())}};
 }
 
+// The bell: a dome of radius kBellDome whose equator sits at kBellShoulder,
+// then a skirt swept down to a scalloped hem. The hem cannot come from a
+// lathe (its height changes around the axis), so the skirt is a grid of its
+// own with normals taken from the surface's two tangents. It is finer around
+// the axis than the other shapes so that the scallops stay round.
+constexpr int kBellSlices = 48;
+constexpr int kBellSkirtRows = 8;
+constexpr int kBellScallops = 6;
+constexpr float kBellDome = 0.42f;
+constexpr float kBellShoulder = 0.5f - kBellDome;
+constexpr float kBellHem = 0.5f;           // radius at the hem
+constexpr float kBellScallopDepth = 0.14f;  // from a low point of the hem to a high one
+constexpr float kBellHollow = -0.3f;        // height of the middle of the underside
+
+float bellHemY(float angle) {
+    // Low points every 60 degrees from +z (angle pi/2, since z = r sin(angle)).
+    return -0.5f + kBellScallopDepth * 0.5f * (1.0f - std::cos(kBellScallops * (angle - kPi / 2)));
+}
+
+Vec3 bellSkirtPoint(float angle, float t) {
+    const float r = kBellDome + (kBellHem - kBellDome) * t * t;  // leaves the dome straight down
+    const float y = kBellShoulder + (bellHemY(angle) - kBellShoulder) * t;
+    return {r * std::cos(angle), y, r * std::sin(angle)};
+}
+
+void addBell(Mesh& m) {
+    std::vector<ProfilePoint> dome;
+    addArc(dome, kBellShoulder, kBellDome, kPi / 2, kPi, kCapStacks);
+    addLathe(m, dome, kBellSlices);  // as fine as the skirt, so the two meet vertex to vertex
+
+    // The skirt, rows from the shoulder (t = 0) to the hem (t = 1).
+    const auto skirt = static_cast<uint32_t>(m.vertices.size());
+    constexpr float kStep = 1e-3f;
+    for (int k = 0; k <= kBellSkirtRows; ++k) {
+        const float t = static_cast<float>(k) / kBellSkirtRows;
+        for (int s = 0; s <= kBellSlices; ++s) {
+            const float a = 2.0f * kPi * static_cast<float>(s) / kBellSlices;
+            const Vec3 p = bellSkirtPoint(a, t);
+            const Vec3 along = bellSkirtPoint(a + kStep, t) - bellSkirtPoint(a - kStep, t);
+            const Vec3 down = bellSkirtPoint(a, t + kStep) - bellSkirtPoint(a, t - kStep);
+            Vec3 n = glm::normalize(glm::cross(along, down));
+            if (glm::dot(n, Vec3(p.x, 0, p.z)) < 0) n = -n;
+            m.vertices.push_back({p, n});
+        }
+    }
+    const uint32_t ring = kBellSlices + 1;
+    for (uint32_t k = 0; k < static_cast<uint32_t>(kBellSkirtRows); ++k) {
+        for (uint32_t s = 0; s < static_cast<uint32_t>(kBellSlices); ++s) {
+            const uint32_t a = skirt + k * ring + s, b = a + 1, c = a + ring, d = c + 1;
+            addTriangle(m, a, b, d);
+            addTriangle(m, a, d, c);
+        }
+    }
+
+    // The underside: a fan from the hem up to the middle of the hollow. Its
+    // own vertices, since the hem is a crease.
+    const auto under = static_cast<uint32_t>(m.vertices.size());
+    m.vertices.push_back({{0, kBellHollow, 0}, {0, -1, 0}});
+    for (int s = 0; s <= kBellSlices; ++s) {
+        const float a = 2.0f * kPi * static_cast<float>(s) / kBellSlices;
+        const Vec3 p = bellSkirtPoint(a, 1);
+        // Perpendicular to the slope from the hem up to the middle, facing down.
+        const Vec3 n = glm::normalize(Vec3(-(kBellHollow - p.y) * std::cos(a), -kBellHem, -(kBellHollow - p.y) * std::sin(a)));
+        m.vertices.push_back({p, n});
+    }
+    for (uint32_t s = 0; s < static_cast<uint32_t>(kBellSlices); ++s) addTriangle(m, under, under + 1 + s, under + 2 + s);
+}
+
 std::shared_ptr<const Mesh> build(PrimitiveMesh kind) {
     auto m = std::make_shared<Mesh>();
     switch (kind) {
@@ -130,13 +198,23 @@ std::shared_ptr<const Mesh> build(PrimitiveMesh kind) {
             m->markChanged();
             return m;  // one part
         }
-        case PrimitiveMesh::Cone: {
+        case PrimitiveMesh::Cone:
+        case PrimitiveMesh::Beam: {
             // The side's normal leans up by the slope: run 0.5 over rise 1.
             const Vec3 n = glm::normalize(Vec3(1, 0.5f, 0));
             addLathe(*m, {{0.5f, -0.5f, n.x, n.y}, {0.25f, 0, n.x, n.y}, {0, 0.5f, n.x, n.y}});
             addLathe(*m, {{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}});
+            if (kind == PrimitiveMesh::Beam) {
+                // A quarter turn about x takes the point from +y to -z; a
+                // rotation keeps the winding.
+                for (MeshVertex& v : m->vertices) {
+                    v.position = Vec3(v.position.x, v.position.z, -v.position.y);
+                    v.normal = Vec3(v.normal.x, v.normal.z, -v.normal.y);
+                }
+            }
             break;
         }
+        case PrimitiveMesh::Bell: addBell(*m); break;
     }
     splitUpperLower(*m);
     m->markChanged();
@@ -167,7 +245,8 @@ void Mesh::markChanged() {
 const std::shared_ptr<const Mesh>& primitiveMesh(PrimitiveMesh kind) {
     static const std::shared_ptr<const Mesh> meshes[] = {
         build(PrimitiveMesh::Box),      build(PrimitiveMesh::Sphere), build(PrimitiveMesh::Capsule),
-        build(PrimitiveMesh::Cylinder), build(PrimitiveMesh::Plane),  build(PrimitiveMesh::Cone)};
+        build(PrimitiveMesh::Cylinder), build(PrimitiveMesh::Plane),  build(PrimitiveMesh::Cone),
+        build(PrimitiveMesh::Bell),     build(PrimitiveMesh::Beam)};
     const auto i = static_cast<size_t>(kind);
     return meshes[i < std::size(meshes) ? i : 0];
 }

@@ -14,6 +14,17 @@
 //   Cylinder  height 2 along y, radius 0.5
 //   Plane     1 x 1 in x and z, facing +y (one part)
 //   Cone      height 1 along y (apex up), base radius 0.5
+//   Beam      the cone laid along z, point first: point at z = -0.5, base of
+//             radius 0.5 at z = +0.5. An entity's scale multiplies its
+//             parents' axis by axis, whatever the rotations between them
+//             (Entity::lossyScale), so a shape that must stretch with a
+//             parent's z, as a beam that reaches as far as its parent says,
+//             has to lie along z itself rather than be a turned child.
+//   Bell      height 1 along y, 1 wide: a dome on a skirt that flares a little
+//             and ends in a hem rising and falling in six scallops (its low
+//             points, at y = -0.5, lie every 60 degrees from +z), closed
+//             underneath by a shallow hollow. Its halves split at y = 0, as
+//             the others' do: about the dome and about the skirt.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,10 +73,11 @@ private:
     Vec3 boundsMin_{0, 0, 0}, boundsMax_{0, 0, 0};
 };
 
-enum class PrimitiveMesh : uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Cone };
+enum class PrimitiveMesh : uint8_t { Box, Sphere, Capsule, Cylinder, Plane, Cone, Bell, Beam };
 inline constexpr EnumEntry<PrimitiveMesh> kPrimitiveMeshes[] = {
     {PrimitiveMesh::Box, "Box"},       {PrimitiveMesh::Sphere, "Sphere"}, {PrimitiveMesh::Capsule, "Capsule"},
-    {PrimitiveMesh::Cylinder, "Cylinder"}, {PrimitiveMesh::Plane, "Plane"},   {PrimitiveMesh::Cone, "Cone"}};
+    {PrimitiveMesh::Cylinder, "Cylinder"}, {PrimitiveMesh::Plane, "Plane"},   {PrimitiveMesh::Cone, "Cone"},
+    {PrimitiveMesh::Bell, "Bell"},     {PrimitiveMesh::Beam, "Beam"}};
 inline const auto& enumEntries(PrimitiveMesh) { return kPrimitiveMeshes; }
 
 // The shared mesh of a primitive, made on first use and kept for the run.

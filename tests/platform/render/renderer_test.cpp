@@ -59,6 +59,7 @@ TEST_P(RendererPrimitives, AreClosedOutwardWoundAndSplitIntoUpperAndLowerHalves)
     ASSERT_EQ(m.partCount(), c.parts);
     ASSERT_EQ(m.indices.size() % 3, 0u);
     size_t covered = 0;
+    Vec3 areaSum(0);  // a closed surface's outward areas cancel out; a hole leaves its own
     for (size_t p = 0; p < m.partCount(); ++p) {
         const eng::MeshPart part = m.part(p);
         EXPECT_EQ(part.firstIndex, covered) << "parts follow each other";
@@ -69,7 +70,9 @@ TEST_P(RendererPrimitives, AreClosedOutwardWoundAndSplitIntoUpperAndLowerHalves)
                        cc = m.vertices[m.indices[i + 2]].position;
             const Vec3 centroid = (a + b + cc) / 3.0f;
             const Vec3 n = glm::cross(b - a, cc - a);
-            // Every shape is convex, so "out" is away from the centre (up, for the plane).
+            areaSum += n;
+            // Every shape is convex or, like the bell, seen whole from its centre, so
+            // "out" is away from the centre (up, for the plane).
             const Vec3 out = c.kind == PrimitiveMesh::Plane ? Vec3(0, 1, 0) : centroid;
             ASSERT_GT(glm::dot(n, out), 0) << "triangle " << i / 3 << " faces inwards";
             for (uint32_t k = 0; k < 3; ++k) {
@@ -83,6 +86,16 @@ TEST_P(RendererPrimitives, AreClosedOutwardWoundAndSplitIntoUpperAndLowerHalves)
         }
     }
     EXPECT_EQ(covered, m.indices.size());
+    if (c.kind == PrimitiveMesh::Beam) {
+        for (const eng::MeshVertex& v : m.vertices) {
+            if (v.position.z < -0.499f) {
+                EXPECT_LT(glm::length(Vec3(v.position.x, v.position.y, 0)), 1e-5f) << "point first along +z";
+            }
+        }
+    }
+    if (c.kind != PrimitiveMesh::Plane) {
+        EXPECT_LT(glm::length(areaSum), 1e-4f) << "the surface has a hole";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderer, RendererPrimitives,
@@ -91,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Renderer, RendererPrimitives,
                                            PrimitiveCase{PrimitiveMesh::Capsule, {0.5f, 1, 0.5f}, 2},
                                            PrimitiveCase{PrimitiveMesh::Cylinder, {0.5f, 1, 0.5f}, 2},
                                            PrimitiveCase{PrimitiveMesh::Plane, {0.5f, 0, 0.5f}, 1},
-                                           PrimitiveCase{PrimitiveMesh::Cone, {0.5f, 0.5f, 0.5f}, 2}),
+                                           PrimitiveCase{PrimitiveMesh::Cone, {0.5f, 0.5f, 0.5f}, 2},
+                                           PrimitiveCase{PrimitiveMesh::Bell, {0.5f, 0.5f, 0.5f}, 2},
+                                           PrimitiveCase{PrimitiveMesh::Beam, {0.5f, 0.5f, 0.5f}, 2}),
                          [](const auto& info) { return primitiveName(info.param.kind); });
 
 void expectColor(Color actual, Color expected) {

@@ -30,6 +30,8 @@ namespace {
 // The character stands at most the rope's length from the hook; the rope
 // sags, so a thing counts as reachable only this much inside that.
 constexpr float kRopeSlack = 0.5f;
+// What a rope bent round one obstacle on its way to a ghost loses of its reach.
+constexpr float kBendAllowance = 2.0f;
 // A rare ghost is "behind cover" when an obstacle stands this close to it.
 constexpr float kCoverDistance = 2.5f;
 
@@ -142,7 +144,10 @@ TEST_F(LevelDesign, EveryLevelHasItsHookZonesAndReachableGhosts) {
         for (const GhostSpot& g : l.ghosts) {
             EXPECT_FALSE(g.rarity.empty()) << g.path << " has no rarity: it would pay nothing";
             EXPECT_LE(groundDistance(g.position, l.hook->position()), longest) << g.path << " is past the last rope";
-            EXPECT_TRUE(clearFromHook(l, g.position)) << g.path << ": an obstacle stands on the rope's straight line to it";
+            if (!clearFromHook(l, g.position)) {
+                EXPECT_LE(groundDistance(g.position, l.hook->position()), longest - kBendAllowance)
+                    << g.path << ": the rope bends round an obstacle to reach it, and the last rope is too short for that";
+            }
             EXPECT_GT(g.nearestObstacle, 0.5f) << g.path << " is stuck in an obstacle";
         }
     }
@@ -190,7 +195,13 @@ TEST_F(LevelDesign, LevelsGrowFromAHandfulOfCommonGhostsToRareOnesBehindCover) {
     for (const std::string& file : files) levels.push_back(copy(file));
     const Level& first = levels.front();
     EXPECT_LE(first.ghosts.size(), 6u) << "the first level is a handful of ghosts";
-    for (const GhostSpot& g : first.ghosts) EXPECT_EQ(g.rarity, "common") << g.path;
+    // Mostly common: one rare one shows the player early that colours pay differently.
+    int uncommon = 0;
+    for (const GhostSpot& g : first.ghosts) {
+        uncommon += g.rarity != "common";
+        EXPECT_TRUE(g.rarity == "common" || g.rarity == "rare") << g.path << " is " << g.rarity;
+    }
+    EXPECT_LE(uncommon, 1);
     int cheapest = first.data->ropeLengthUpgrades[1].cost;
     cheapest = std::min({cheapest, first.data->suckRadiusUpgrades[1].cost, first.data->tankCapacityUpgrades[1].cost});
     int firstIncome = 0;

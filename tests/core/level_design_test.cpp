@@ -30,6 +30,8 @@ namespace {
 // The character stands at most the rope's length from the hook; the rope
 // sags, so a thing counts as reachable only this much inside that.
 constexpr float kRopeSlack = 0.5f;
+// How far ahead of the character's centre the vacuum's cone begins.
+constexpr float kNozzleAhead = 1.0f;
 // What a rope bent round one obstacle on its way to a ghost loses of its reach.
 constexpr float kBendAllowance = 2.0f;
 // A rare ghost is "behind cover" when an obstacle stands this close to it.
@@ -80,6 +82,7 @@ protected:
         scene.findObjectsOfType(vacuums, true);
         ASSERT_EQ(vacuums.size(), 1u);
         mask = vacuums[0]->obstacleMask;
+        start = scene.findWithTag("Player")->position();
         ASSERT_NE(mask.value, 0u) << "the vacuum must name its obstacle layers";
         files = levelFiles();
     }
@@ -116,6 +119,7 @@ protected:
     }
 
     eng::LayerMask mask;
+    eng::Vec3 start{0, 0, 0};  // where the character stands when a level begins
     std::vector<std::string> files;
 };
 
@@ -144,6 +148,10 @@ TEST_F(LevelDesign, EveryLevelHasItsHookZonesAndReachableGhosts) {
         for (const GhostSpot& g : l.ghosts) {
             EXPECT_FALSE(g.rarity.empty()) << g.path << " has no rarity: it would pay nothing";
             EXPECT_LE(groundDistance(g.position, l.hook->position()), longest) << g.path << " is past the last rope";
+            // The vacuum runs from the first frame: a ghost in its first reach
+            // would be pulled in before the player has touched the screen.
+            EXPECT_GT(groundDistance(g.position, start), l.data->suckRadiusUpgrades.front().value + kNozzleAhead)
+                << g.path << " is caught before the level starts";
             if (!clearFromHook(l, g.position)) {
                 EXPECT_LE(groundDistance(g.position, l.hook->position()), longest - kBendAllowance)
                     << g.path << ": the rope bends round an obstacle to reach it, and the last rope is too short for that";

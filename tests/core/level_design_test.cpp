@@ -51,7 +51,7 @@ struct GhostSpot {
     std::string rarity;  // the rarity file's name: "common", "rare", ...
     eng::Vec3 position;
     int minMoney;
-    float nearestObstacle = 1e9f;  // ground-level gap to the closest obstacle's surface
+    float nearestObstacle = 1e9f;  // gap to the closest obstacle's surface (0 inside one)
 };
 
 // One copied level and what the checks read from it. The entity and
@@ -82,8 +82,10 @@ protected:
         scene.findObjectsOfType(vacuums, true);
         ASSERT_EQ(vacuums.size(), 1u);
         mask = vacuums[0]->obstacleMask;
-        start = scene.findWithTag("Player")->position();
         ASSERT_NE(mask.value, 0u) << "the vacuum must name its obstacle layers";
+        const eng::Entity* player = scene.findWithTag("Player");
+        ASSERT_NE(player, nullptr);
+        start = player->position();
         files = levelFiles();
     }
 

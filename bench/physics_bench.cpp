@@ -192,9 +192,15 @@ void queriesOfAStep(benchmark::State& state, int extraBodies, int ghosts) {
     Yard yard(extraBodies, ghosts);
     for (int i = 0; i < 50; ++i) yard.world.runFrame(kStep);
     std::array<eng::Collider*, 64> found{};
-    alloc_counter::start();
     long long rounds = 0;
+    bool counting = false;
     for (auto _ : state) {
+        // The first round grows the physics' own reusable buffers; steady rounds are counted.
+        if (rounds == 1 && !counting) {
+            alloc_counter::start();
+            counting = true;
+            rounds = 0;
+        }
         const int n = eng::Physics::OverlapSphere(Vec3(0, 0.5f, 0), 6, eng::LayerMask::All(), found);
         eng::RaycastHit hit;
         for (int i = 0; i < 10; ++i) {
@@ -211,7 +217,7 @@ void queriesOfAStep(benchmark::State& state, int extraBodies, int ghosts) {
         benchmark::DoNotOptimize(n);
         ++rounds;
     }
-    const size_t allocs = alloc_counter::stop();
+    const size_t allocs = counting ? alloc_counter::stop() : 0;
     state.counters["allocs/round"] = rounds ? static_cast<double>(allocs) / static_cast<double>(rounds) : 0.0;
     state.counters["colliders"] = eng::Physics::get(yard.world).colliderCount();
 }

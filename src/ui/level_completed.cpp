@@ -34,7 +34,7 @@ void LevelCompleted::OnCaughtGhost(eng::Ref<Ghost> /*ghost*/) {
 void LevelCompleted::OnLevelCompleted(int currentLevel, int /*score*/) {
     if (eng::Canvas* c = canvas.get()) c->setEnabled(true);
     if (eng::Text* label = currentLevelText.get())
-        label->text = "Level " + std::to_string(currentLevel + 1) + "\nCompleted";
+        label->text = "Level " + std::to_string(static_cast<long long>(currentLevel) + 1) + "\nCompleted";
     SetupMoneyEarnedText();
 }
 

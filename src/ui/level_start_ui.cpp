@@ -13,7 +13,7 @@ void LevelStartUI::Awake() {
     if (eng::Canvas* c = canvas.get()) c->setEnabled(true);
     const SaveLoadManager* store = SaveLoadManager::Instance.get();
     const int level = store ? store->playerData.currentLevel : 0;
-    if (eng::Text* label = levelLabel.get()) label->text = "LEVEL " + std::to_string(level + 1);
+    if (eng::Text* label = levelLabel.get()) label->text = "LEVEL " + std::to_string(static_cast<long long>(level) + 1);
     hand = getComponent<VirtualHand>();
     if (VirtualHand* h = hand.get()) startingPos = h->AnchoredPosition();
     if (eng::Button* b = startButton.get()) b->onClick.add<&LevelStartUI::StartButton>(this);

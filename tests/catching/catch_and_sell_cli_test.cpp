@@ -264,3 +264,49 @@ TEST_F(CatchAndSell, EachBurstCapsulePaysItsRaritysCoins) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string text(const json& dump, const std::string& path) {
+    const json* t = component(entity(dump, path), "Text");
+    return t ? (*t)["text"].get<std::string>() : std::string("<no text at ") + path + ">";
+}
+
+// What the player reads: the backpack gauge says n of the tank's capacity once
+// each change's swell has settled, and the money counter shows a sale's coins
+// only when they land, a second after the burst that credited them.
+TEST_F(CatchAndSell, TheGaugeAndTheCounterShowTheTankAndTheMoney) {
+    const std::string gauge = (*first(dumps_.at(9), "ProgressionBackpack"))["progressionText"];
+    const std::string counter = (*first(dumps_.at(9), "MoneyUI"))["moneyCounter"];
+    auto inTank = [](int f) { return vacuum(f)["ghostsInBackpack"].get<int>(); };
+    auto money = [](int f) {
+        return (*first(dumps_.at(f), "SaveLoadManager"))["playerData"]["currentMoney"].get<int>();
+    };
+    int settledSeen = 0;
+    for (const auto& [f, d] : dumps_) {
+        // Settled: the count has not changed for the 0.3 s of its swell.
+        if (!dumps_.count(f - 20) || inTank(f - 20) != inTank(f) || (f >= 24 && inTank(f - 12) != inTank(f)))
+            continue;
+        ++settledSeen;
+        EXPECT_EQ(text(d, gauge), "<size=70>" + std::to_string(inTank(f)) + "</size>/2") << "frame " << f;
+    }
+    EXPECT_GT(settledSeen, 20);
+
+    // Every burst credits at once; the counter keeps the old total until that
+    // coin lands (1 s of flight), then shows the stored money.
+    int bursts = 0;
+    for (auto it = std::next(dumps_.begin()); it != dumps_.end(); ++it) {
+        const int f = it->first, before = std::prev(it)->first;
+        if (money(f) == money(before)) continue;
+        ++bursts;
+        EXPECT_EQ(text(it->second, counter), std::to_string(money(before))) << "frame " << f << ": not landed yet";
+        const auto landed = dumps_.lower_bound(f + 62);
+        if (landed != dumps_.end() && money(landed->first) == money(f)) {
+            EXPECT_EQ(text(landed->second, counter), std::to_string(money(f))) << "frame " << landed->first;
+        }
+    }
+    EXPECT_EQ(bursts, 2) << "two capsules were sold";
+    EXPECT_EQ(text(dumps_.at(kLastFrame), counter), std::to_string(money(kLastFrame)));
+}
+
+}  // namespace

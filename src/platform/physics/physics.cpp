@@ -231,6 +231,15 @@ struct Physics::Impl {
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btCollisionObject> object;  // standalone colliders only
         btTransform lastTransform = btTransform::getIdentity();  // world (standalone) or local (child)
+        // What the last step's sync saw, to pass over an unchanged collider:
+        // its volume's key, its body's entity version, the body table version.
+        Collider::GeometryKey syncedKey;
+        uint64_t syncedBodyVersion = 0;
+        uint64_t syncedBodyTable = ~uint64_t{0};
+        // Its leaf in the query tree: a box holding its world bounds with a
+        // margin, so that small moves leave the tree alone.
+        btDbvtNode* leaf = nullptr;
+        Vec3 leafMin{0}, leafMax{0};
     };
 
     // A trigger contact: two collider slots, a < b, with the generations they
@@ -260,6 +269,26 @@ struct Physics::Impl {
     // Active bodies by entity, sorted, for finding a collider's body quickly.
     std::vector<std::pair<const Entity*, int>> bodyByEntity;
     bool bodyIndexDirty = true;
+    uint64_t bodyTableVersion = 0;  // counts changes that may change a collider's body
+    void bodyTableChanged() {
+        bodyIndexDirty = true;
+        ++bodyTableVersion;
+    }
+
+    // The queries' broad phase: one leaf per collider, whatever its state
+    // (switched off, inactive, not yet in a step), kept apart from the
+    // dynamics world's, which holds a body's colliders as one compound and
+    // knows nothing of colliders that have not joined a step yet. Leaves
+    // are fitted in each step's collider pass, and before a query when an
+    // entity of the world has moved (or a collider joined) since they were;
+    // a collider's own fields have no setter to tell of a change, so the
+    // step or a move is when a change to them is seen (physics.h).
+    btDbvt queryTree;
+    btAlignedObjectArray<const btDbvtNode*> queryStack;  // kept: a tree walk allocates nothing
+    std::vector<int> candidates;                         // collider slots, reused
+    World* scene = nullptr;
+    uint64_t queryEpoch = ~uint64_t{0};
+    bool queryTreeDirty = true;
 
     std::vector<Contact> contacts;  // sorted: the contacts that have entered
     std::vector<Contact> found;     // this step's, sorted
@@ -267,10 +296,16 @@ struct Physics::Impl {
 
     Impl() {
         world.setGravity(btVector3(0, 0, 0));  // gravity is applied with the drag (rigidbody.h)
+        // Bullet would refresh every object's bounds in every step, sleeping
+        // crowds and static walls included. Only active objects have moved:
+        // a write wakes a body before the step, and syncColliders refreshes a
+        // static collider's bounds itself when it moves.
+        world.setForceUpdateAllAabbs(false);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         // Room for a level's worth of trigger contacts from the start, so that
         // the first crowded moment does not grow these mid-game.
         for (auto* v : {&contacts, &found, &enters, &exits}) v->reserve(64);
+        candidates.reserve(64);
     }
 
     ~Impl() {
@@ -299,7 +334,7 @@ struct Physics::Impl {
         s.body->setUserIndex3(index);
         s.body->setDamping(0, 0);
         s.body->setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
-        bodyIndexDirty = true;
+        bodyTableChanged();
         return index;
     }
 
@@ -321,6 +356,8 @@ struct Physics::Impl {
     int addCollider(Collider& c) {
         const int index = static_cast<int>(colliders.insert().index);
         colliders[static_cast<uint32_t>(index)].c = &c;
+        if (!scene) scene = &c.world();
+        queryTreeDirty = true;
         return index;
     }
 
@@ -352,6 +389,7 @@ struct Physics::Impl {
         auto gone = [index](const Contact& k) { return k.a == index || k.b == index; };
         contacts.erase(std::remove_if(contacts.begin(), contacts.end(), gone), contacts.end());
         if (s.c) s.c->physicsSlot_ = -1;
+        if (s.leaf) queryTree.remove(s.leaf);
         colliders.erase(static_cast<uint32_t>(index));
     }
 
@@ -365,7 +403,7 @@ struct Physics::Impl {
         if (s.inWorld) removeBodyFromWorld(s);
         if (s.rb) s.rb->physicsSlot_ = -1;
         bodies.erase(static_cast<uint32_t>(index));
-        bodyIndexDirty = true;
+        bodyTableChanged();
     }
 
     int nearestBody(const Entity& e) {
@@ -501,13 +539,13 @@ struct Physics::Impl {
                 if (b.inWorld) {
                     removeBodyFromWorld(b);
                     b.placed = false;
-                    bodyIndexDirty = true;
+                    bodyTableChanged();
                 }
                 continue;
             }
             if (!b.inWorld) {
                 b.childrenDirty = true;
-                bodyIndexDirty = true;
+                bodyTableChanged();
             }
             if (rb.hasMovePosition_) e.setPosition(rb.movePosition_);
             if (rb.hasMoveRotation_) e.setRotation(rb.moveRotation_);
@@ -522,47 +560,70 @@ struct Physics::Impl {
             if (!colliders.isLive(i) || !s.c) continue;
             Collider& c = *s.c;
             const int index = static_cast<int>(i);
+            // The queries' leaf too, while the volume is at hand: after this
+            // pass the tree is current, and a step that moves nothing (a
+            // sleeping crowd) leaves the next query nothing to refresh.
+            const ColliderGeometry& g = c.worldGeometry();
+            fitLeaf(i);
             if (!c.isActiveAndEnabled()) {
                 if (s.mode != Mode::Off) detachCollider(index);
                 continue;
             }
-            const int body = nearestBody(c.entity());
-            const ColliderGeometry& g = c.worldGeometry();
-            const ShapeKey key = shapeKeyOf(c, g);
-            const Mode mode = c.isTrigger || body < 0 ? Mode::Standalone : Mode::Child;
-            if (mode != s.mode || body != s.body || c.isTrigger != s.trigger || !(key == s.key)) {
-                detachCollider(index);
-                attachCollider(index, mode, body, g, key);
+            // Nothing to do for a collider whose entity, fields and body are as
+            // the last step left them (a crowd at rest): its key and versions
+            // are compared, and its body and Bullet pose are not looked up.
+            if (s.mode != Mode::Off && s.syncedBodyTable == bodyTableVersion && s.trigger == c.isTrigger &&
+                c.cachedKey_ == s.syncedKey &&
+                (s.body < 0 ||
+                 bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() == s.syncedBodyVersion))
                 continue;
+            syncCollider(index, g);
+            s.syncedKey = c.cachedKey_;
+            s.syncedBodyTable = bodyTableVersion;
+            s.syncedBodyVersion = s.body >= 0 ? bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() : 0;
+        }
+    }
+
+    void syncCollider(int index, const ColliderGeometry& g) {
+        ColliderSlot& s = colliders[static_cast<uint32_t>(index)];
+        Collider& c = *s.c;
+        const int body = nearestBody(c.entity());
+        const ShapeKey key = shapeKeyOf(c, g);
+        const Mode mode = c.isTrigger || body < 0 ? Mode::Standalone : Mode::Child;
+        if (mode != s.mode || body != s.body || c.isTrigger != s.trigger || !(key == s.key)) {
+            detachCollider(index);
+            attachCollider(index, mode, body, g, key);
+            return;
+        }
+        if (mode == Mode::Standalone) {
+            const btTransform t = worldTransformOf(g);
+            if (!sameTransform(t, s.lastTransform)) {
+                s.lastTransform = t;
+                if (s.group == kGroupStatic) wakeAround(*s.object);
+                s.object->setWorldTransform(t);
+                if (s.group == kGroupStatic) {
+                    world.updateSingleAabb(s.object.get());
+                    wakeAround(*s.object);
+                }
             }
-            if (mode == Mode::Standalone) {
-                const btTransform t = worldTransformOf(g);
-                if (!sameTransform(t, s.lastTransform)) {
-                    s.lastTransform = t;
-                    if (s.group == kGroupStatic) wakeAround(*s.object);
-                    s.object->setWorldTransform(t);
-                    if (s.group == kGroupStatic) {
-                        world.updateSingleAabb(s.object.get());
-                        wakeAround(*s.object);
-                    }
-                }
-            } else {
-                BodySlot& b = bodies[static_cast<uint32_t>(body)];
-                const btTransform local = bodyPoseOf(b.rb->entity()).inverse() * worldTransformOf(g);
-                if (b.direct) {
-                    // The body's shape is this collider's: only a move off the
-                    // body's origin calls for a compound.
-                    if (!isIdentity(local)) b.childrenDirty = true;
-                    s.lastTransform = local;
-                } else if (!sameTransform(local, s.lastTransform)) {
-                    // A child that moves on its body: its slot in the compound
-                    // is updated in place while the compound stands as it is.
-                    s.lastTransform = local;
-                    if (!b.childrenDirty) {
-                        const auto it = std::find(b.children.begin(), b.children.end(), index);
-                        b.compound->updateChildTransform(static_cast<int>(it - b.children.begin()), local, true);
-                    }
-                }
+            return;
+        }
+        BodySlot& b = bodies[static_cast<uint32_t>(body)];
+        const btTransform local = bodyPoseOf(b.rb->entity()).inverse() * worldTransformOf(g);
+        if (b.direct) {
+            // The body's shape is this collider's: only a move off the
+            // body's origin calls for a compound.
+            if (!isIdentity(local)) b.childrenDirty = true;
+            s.lastTransform = local;
+        } else if (!sameTransform(local, s.lastTransform)) {
+            // A child that moves on its body: its slot in the compound
+            // is updated in place while the compound stands as it is.
+            s.lastTransform = local;
+            if (!b.childrenDirty) {
+                const auto it = std::find(b.children.begin(), b.children.end(), index);
+                b.compound->updateChildTransform(static_cast<int>(it - b.children.begin()), local, true);
+                // A part of the body moved: a write to it, and its bounds must follow.
+                b.body->activate(true);
             }
         }
     }
@@ -597,15 +658,20 @@ struct Physics::Impl {
             // Any write by game code since the last step wakes the body (and
             // keeps an awake one from counting towards sleep): a teleport or
             // MovePosition/MoveRotation, a velocity, a force, gravity switched.
-            const bool written = moved || rb.velocity != b.lastVelocity ||
-                                 rb.angularVelocity != b.lastAngularVelocity ||
-                                 rb.accumulatedAcceleration_ != Vec3(0) || rb.useGravity != b.lastUseGravity;
+            // A continuous force too weak to stir the body past the sleep
+            // speed in this step is no write (rigidbody.h): a hovering ghost's
+            // spring at its rest point pushes by almost nothing every step.
+            const bool pushed = glm::length(rb.accumulatedAcceleration_) * dt >= kSleepLinearSpeed;
+            const bool written = moved || pushed || rb.velocity != b.lastVelocity ||
+                                 rb.angularVelocity != b.lastAngularVelocity || rb.useGravity != b.lastUseGravity;
             b.lastUseGravity = rb.useGravity;
             if (written) {
                 body.activate(true);
             } else if (!body.isActive()) {
                 // Asleep and left alone: at rest it takes no gravity (whatever
-                // holds it up still does) and its zero velocity no drag.
+                // holds it up still does) and its zero velocity no drag; a
+                // force below the sleep speed is dropped.
+                rb.accumulatedAcceleration_ = Vec3(0);
                 b.restedThroughStep = true;
                 continue;
             }
@@ -765,11 +831,101 @@ struct Physics::Impl {
 
     // ---- [SECTION] queries -------------------------------------------------------
 
+    // The margin a leaf's box keeps round its collider's bounds: moves and
+    // growth within it leave the tree as it is. Also wide enough that the
+    // tree's slab test never drops a ray that grazes a collider.
+    static constexpr float kLeafMargin = 0.05f;
+
+    static bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+    // Brings every leaf to its collider's bounds where its entity is now.
+    // Passed over (one compare) while no entity of the world has moved and
+    // no step has run since the last time.
+    void refreshQueryTree() {
+        const uint64_t epoch = scene ? scene->transformEpoch() : 0;
+        if (!queryTreeDirty && epoch == queryEpoch) return;
+        for (uint32_t i = 0; i < colliders.size(); ++i)
+            if (colliders.isLive(i) && colliders[i].c) fitLeaf(i);
+        queryTreeIsCurrent();
+    }
+
+    // Reading the bounds moved no entity: the epoch is still the one that
+    // the leaves were fitted at.
+    void queryTreeIsCurrent() {
+        queryEpoch = scene ? scene->transformEpoch() : 0;
+        queryTreeDirty = false;
+    }
+
+    // Makes the collider's leaf hold its bounds where its entity is now.
+    void fitLeaf(uint32_t slot) {
+        ColliderSlot& s = colliders[slot];
+        Vec3 lo, hi;
+        s.c->worldBounds(lo, hi);
+        if (s.leaf && glm::all(glm::greaterThanEqual(lo, s.leafMin)) && glm::all(glm::lessThanEqual(hi, s.leafMax)))
+            return;
+        // A collider at no finite place cannot be reached by a query.
+        if (!finite(lo) || !finite(hi)) return;
+        const Vec3 margin = Vec3(kLeafMargin) + 1e-5f * glm::max(glm::abs(lo), glm::abs(hi));
+        s.leafMin = lo - margin;
+        s.leafMax = hi + margin;
+        btDbvtVolume volume = btDbvtVolume::FromMM(toBt(s.leafMin), toBt(s.leafMax));
+        if (!s.leaf) {
+            s.leaf = queryTree.insert(volume, nullptr);
+            s.leaf->dataAsInt = static_cast<int>(slot);
+        } else {
+            queryTree.update(s.leaf, volume);
+        }
+    }
+
+    struct CollectLeaves final : btDbvt::ICollide {
+        std::vector<int>* out = nullptr;
+        void Process(const btDbvtNode* leaf) override { out->push_back(leaf->dataAsInt); }
+    };
+
+    // The slots of the colliders whose leaves meet the box, in table order
+    // (the order the queries promise), into `candidates`.
+    void candidatesInBox(Vec3 lo, Vec3 hi) {
+        refreshQueryTree();
+        candidates.clear();
+        if (queryTree.empty() || !(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) return;
+        CollectLeaves collect;
+        collect.out = &candidates;
+        queryTree.collideTVNoStackAlloc(queryTree.m_root, btDbvtVolume::FromMM(toBt(lo), toBt(hi)), queryStack, collect);
+        std::sort(candidates.begin(), candidates.end());
+    }
+
+    // The same for the leaves that the segment from `origin` along unit `dir`
+    // up to `maxDistance` meets.
+    void candidatesOnRay(Vec3 origin, Vec3 dir, float maxDistance) {
+        refreshQueryTree();
+        candidates.clear();
+        if (queryTree.empty() || !finite(origin)) return;
+        // An endless ray ends where it leaves the tree: no collider lies farther.
+        const btDbvtVolume& all = queryTree.m_root->volume;
+        const Vec3 far = glm::max(glm::abs(fromBt(all.Mins()) - origin), glm::abs(fromBt(all.Maxs()) - origin));
+        const float limit = std::min(maxDistance, glm::length(far) + 1.0f);
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int i = 0; i < 3; ++i) {
+            inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+            signs[i] = inverse[i] < 0;
+        }
+        CollectLeaves collect;
+        collect.out = &candidates;
+        const btVector3 from = toBt(origin);
+        queryTree.rayTestInternal(queryTree.m_root, from, toBt(origin + dir * limit), inverse, signs, limit,
+                                  btVector3(0, 0, 0), btVector3(0, 0, 0), queryStack, collect);
+        std::sort(candidates.begin(), candidates.end());
+    }
+
+    // Hands each candidate that the query may see (enabled, on an active
+    // entity, in the mask, a trigger only when asked) to `f`, in order,
+    // until `f` returns false.
     template <class F>
-    void forEachQueryable(LayerMask mask, QueryTriggerInteraction triggers, F&& f) const {
-        for (uint32_t i = 0; i < colliders.size(); ++i) {
-            const ColliderSlot& s = colliders[i];
-            if (!colliders.isLive(i) || !s.c) continue;
+    void forEachCandidate(LayerMask mask, QueryTriggerInteraction triggers, F&& f) const {
+        for (const int slot : candidates) {
+            const ColliderSlot& s = colliders[static_cast<uint32_t>(slot)];
+            if (!s.c) continue;
             Collider& c = *s.c;
             if (!c.isActiveAndEnabled() || !mask.contains(c.layer())) continue;
             if (c.isTrigger && triggers == QueryTriggerInteraction::Ignore) continue;
@@ -780,11 +936,12 @@ struct Physics::Impl {
     // Hands each collider whose volume reaches the ball to `keep`, in table
     // order, until `keep` returns false.
     template <class F>
-    void overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggerInteraction triggers, F&& keep) const {
-        forEachQueryable(mask, triggers, [&](Collider& c) {
+    void overlapSphere(Vec3 center, float radius, LayerMask mask, QueryTriggerInteraction triggers, F&& keep) {
+        candidatesInBox(center - Vec3(radius), center + Vec3(radius));
+        forEachCandidate(mask, triggers, [&](Collider& c) {
             Vec3 lo, hi;
             c.worldBounds(lo, hi);
-            // Bounds first: most colliders are far away, and the box test is cheap.
+            // Bounds first: a leaf is a little wider than its collider, and the box test is cheap.
             const Vec3 nearestInBounds = glm::clamp(center, lo, hi);
             if (glm::dot(nearestInBounds - center, nearestInBounds - center) > radius * radius) return true;
             if (!c.worldGeometry().overlapsSphere(center, radius)) return true;
@@ -842,6 +999,7 @@ void Physics::fixedStep(float dt) {
     Impl& m = *impl_;
     m.syncBodiesBefore();
     m.syncColliders();
+    m.queryTreeIsCurrent();
     m.prepareBodies(dt, gravity);
     m.world.stepSimulation(dt, 0, dt);
     m.writeBack();
@@ -857,8 +1015,9 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask 
     float best = maxDistance;
     Collider* nearest = nullptr;
     Vec3 normal(0);
-    impl_->forEachQueryable(layerMask, triggers, [&](Collider& c) {
-        // Bounds first: a ray misses most colliders' boxes, and the slab
+    impl_->candidatesOnRay(origin, dir, maxDistance);
+    impl_->forEachCandidate(layerMask, triggers, [&](Collider& c) {
+        // Bounds first: the leaves are wider than the colliders, and the slab
         // test is cheaper than the exact one. The box is widened a little so
         // that rounding never rejects what the exact test would hit.
         Vec3 lo, hi;
@@ -906,7 +1065,8 @@ int Physics::collidersInBounds(Vec3 min, Vec3 max, LayerMask layerMask, std::spa
                                QueryTriggerInteraction triggers) const {
     int count = 0;
     if (results.empty()) return 0;
-    impl_->forEachQueryable(layerMask, triggers, [&](Collider& c) {
+    impl_->candidatesInBox(min, max);
+    impl_->forEachCandidate(layerMask, triggers, [&](Collider& c) {
         Vec3 lo, hi;
         c.worldBounds(lo, hi);
         if (hi.x < min.x || hi.y < min.y || hi.z < min.z || lo.x > max.x || lo.y > max.y || lo.z > max.z)

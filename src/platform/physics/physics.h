@@ -29,7 +29,12 @@
 // three shapes (see collider_geometry.h) and allocate nothing (the vector form
 // of OverlapSphere: nothing once its vector has grown to the crowd). By
 // default they find triggers too; pass QueryTriggerInteraction::Ignore to skip
-// them.
+// them. They ask a bounds tree of all colliders first, so a query costs what
+// is near it, not the size of the level. The tree hears of an entity's move
+// at once, but of a change to a collider's own fields (center, sizes) only at
+// the next step or when a collider's entity next moves: until then a
+// collider grown or shifted by its fields beyond where it was is found only
+// where it was (a smaller or shifted volume within it is tested exactly).
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -116,10 +121,13 @@ public:
     // ---- bookkeeping ----
     // Whether Bullet has put the body to sleep: at rest (below a millimetre
     // per second and a milliradian per second) for two seconds. A sleeping
-    // body costs next to nothing in a step; any write to it (velocity, force,
+    // body costs next to nothing in a step; any write to it (velocity, a
+    // force that stirs it past the sleep speed in a step (rigidbody.h),
     // MovePosition/MoveRotation, moving its entity, useGravity, isKinematic,
     // mass, its colliders), a body running into it, or a collider under it
-    // moving or leaving wakes it. False for a body not in a physics step yet.
+    // moving or leaving wakes it. Entities under it without colliders (a
+    // model) may move freely: they neither wake it nor cost the step anything.
+    // False for a body not in a physics step yet.
     bool isSleeping(const Rigidbody& body) const;
     int bodyCount() const;
     int colliderCount() const;

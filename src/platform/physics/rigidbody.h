@@ -92,6 +92,13 @@ public:
 
     // Continuous modes accumulate until the next step; the immediate ones
     // change `velocity` now. Ignored by kinematic bodies.
+    // Sleep (Physics::isSleeping): the continuous forces and accelerations of
+    // a step that together would change the velocity by less than the sleep
+    // speed (1 mm/s) in that step neither wake a sleeping body (it drops
+    // them) nor keep an awake one from falling asleep (it takes them); a zero
+    // force never wakes. So a spring pulling a body towards the point it
+    // rests at lets it sleep, and a pull that moves it wakes it. Impulses and
+    // velocity changes wake it whatever their size.
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
     // Moves the body there at the next step: a kinematic body sweeps there
     // (pushing what it meets), a dynamic one is placed there. The entity

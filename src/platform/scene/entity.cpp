@@ -97,6 +97,7 @@ Entity& Entity::root() {
 }
 
 void Entity::markWorldDirtySlow() {
+    ++world_->transformEpoch_;
     worldDirty_ = true;
     for (Entity* c : children_) c->markWorldDirty();
 }
@@ -131,12 +132,17 @@ void Entity::setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->inverseTr
 void Entity::setRotation(Quat q) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 Mat4 Entity::localToWorldMatrix() const {
-    Mat4 m = glm::mat4_cast(rotation());
-    const Vec3 s = lossyScale();
-    m[0] *= s.x;
-    m[1] *= s.y;
-    m[2] *= s.z;
-    m[3] = Vec4(position(), 1.0f);
+    // Kept with the world transform it was made from: the renderer asks for
+    // every mesh's matrix every frame, and most meshes stand still.
+    updateWorld();
+    if (matrixVersion_ == worldVersion_) return worldMatrix_;
+    Mat4 m = glm::mat4_cast(worldRotation_);
+    m[0] *= worldScale_.x;
+    m[1] *= worldScale_.y;
+    m[2] *= worldScale_.z;
+    m[3] = Vec4(worldPosition_, 1.0f);
+    worldMatrix_ = m;
+    matrixVersion_ = worldVersion_;
     return m;
 }
 

@@ -72,7 +72,7 @@ public:
 
     // World transform, composed through the parents. Kept from the last read
     // until this entity's or an ancestor's local transform or parent changes,
-    // so a read is a copy.
+    // so a read is a copy (the matrix too).
     Vec3 position() const {
         updateWorld();
         return worldPosition_;
@@ -159,6 +159,8 @@ private:
     mutable Quat worldRotation_ = identityQuat();
     mutable Vec3 worldScale_{1, 1, 1};
     mutable uint64_t worldVersion_ = 0;
+    mutable Mat4 worldMatrix_{1.0f};
+    mutable uint64_t matrixVersion_ = 0;  // the worldVersion_ worldMatrix_ was made at; 0: never
     mutable bool worldDirty_ = true;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;

@@ -130,6 +130,13 @@ public:
     Entity* findWithTag(std::string_view tag) const;
     // Root entities in creation order.
     const std::vector<Entity*>& roots() const { return roots_; }
+    // A number that changes when an entity whose world transform has been
+    // read since its last change is moved (a local transform set, a
+    // re-parenting, an ancestor's move). So a cache of many entities'
+    // placements (the physics queries' bounds tree) that read them all and
+    // then sees the same number knows that none of them has moved since,
+    // without looking at each one.
+    uint64_t transformEpoch() const { return transformEpoch_; }
 
     // ---- frame ----
     // Runs one frame (steps 2 to 9) of `unscaledDt` seconds.
@@ -200,6 +207,7 @@ private:
     SlotTable<std::unique_ptr<Entity>> entitySlots_;
     SlotTable<std::unique_ptr<Component>> componentSlots_;
     std::vector<Entity*> roots_;
+    uint64_t transformEpoch_ = 0;
     std::vector<Component*> creationOrder_;  // nullptr where destroyed; compacted at frame end
     std::vector<Component*> hookLists_[3];   // Update, FixedUpdate, LateUpdate
     bool hookListsDirty_ = false;

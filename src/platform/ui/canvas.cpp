@@ -7,6 +7,7 @@
 #include "platform/scene/entity.h"
 #include "platform/scene/type_registry.h"
 #include "platform/scene/world.h"
+#include "platform/ui/component_kind.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
@@ -74,7 +75,7 @@ void Canvas::collect(const Entity& e, bool batchRoot, std::vector<Graphic*>& out
         if (const Canvas* c = e.getComponent<Canvas>(); c && (!c->enabled() || c->overrideSorting)) return;
     for (Component* comp : e.components()) {
         if (comp->destroyed() || !comp->enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(comp)) out.push_back(g);
+        if (isComponentKind<Graphic>(*comp)) out.push_back(static_cast<Graphic*>(comp));
     }
     for (const Entity* child : e.children()) collect(*child, false, out);
 }

@@ -3,6 +3,7 @@
 #include "platform/input/input.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/world.h"
+#include "platform/ui/component_kind.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_system.h"
 
@@ -14,7 +15,7 @@ template <class H>
 Entity* findHandler(Entity* e) {
     for (; e; e = e->parent())
         for (Component* c : e->components())
-            if (c->isActiveAndEnabled() && dynamic_cast<H*>(c)) return e;
+            if (c->isActiveAndEnabled() && isComponentKind<H>(*c)) return e;
     return nullptr;
 }
 }  // namespace
@@ -71,7 +72,7 @@ void EventSystem::send(const Ref<Entity>& target, F call) {
     // its capacity and stays right if a handler ever causes another send.
     const size_t base = receivers_.size();
     for (Component* c : e->components())
-        if (dynamic_cast<H*>(c)) receivers_.push_back(Ref<Component>(c));
+        if (isComponentKind<H>(*c)) receivers_.push_back(Ref<Component>(c));
     const size_t end = receivers_.size();
     for (size_t i = base; i < end; ++i) {
         Component* c = receivers_[i].get();

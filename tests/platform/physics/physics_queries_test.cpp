@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -260,6 +262,111 @@ TEST_F(PhysicsQuery, RepeatedOverlapIntoTheSameVectorAllocatesNothing) {
     for (int i = 0; i < 10; ++i) total += Physics::OverlapSphere(Vec3(0), 1, LayerMask::All(), found);
     EXPECT_EQ(alloc_counter::stop(), 0u);
     EXPECT_EQ(total, 400);
+}
+
+// A crowd of 400 balls (radius 0.5) on a 20 by 20 grid of 2-unit cells, and
+// queries that reach few or many of them, checked against the answer worked
+// out ball by ball. Between queries, with no step: balls moved into and out
+// of reach, switched off, destroyed, and new ones added in freed places.
+class PhysicsQueryCrowd : public PhysicsQuery {
+protected:
+    void SetUp() override {
+        PhysicsQuery::SetUp();
+        for (int i = 0; i < 400; ++i) add(Vec3(float(i % 20) * 2, 0, float(i / 20) * 2));
+        step();
+    }
+    void add(Vec3 at) { balls.push_back(&sphere(entity("Ball", at), 0.5f)); }
+    // The balls an overlap must find, in the order they joined (a ball
+    // destroyed leaves its place to the next one added).
+    std::vector<eng::Collider*> expectedOverlap(Vec3 center, float radius) const {
+        std::vector<eng::Collider*> out;
+        for (eng::Collider* c : balls)
+            if (c && c->isActiveAndEnabled() && glm::length(c->entity().position() - center) <= radius + 0.5f)
+                out.push_back(c);
+        return out;
+    }
+    // The ball a ray along +x at height 0 and depth z first meets.
+    eng::Collider* expectedRay(Vec3 origin) const {
+        eng::Collider* best = nullptr;
+        float bestX = 1e9f;
+        for (eng::Collider* c : balls) {
+            if (!c || !c->isActiveAndEnabled()) continue;
+            const Vec3 p = c->entity().position();
+            if (std::fabs(p.y - origin.y) > 1e-4f || std::fabs(p.z - origin.z) > 1e-4f) continue;
+            if (p.x - 0.5f > origin.x && p.x < bestX) {
+                bestX = p.x;
+                best = c;
+            }
+        }
+        return best;
+    }
+    void expectQueriesRight(const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<eng::Collider*> found;
+        for (const auto& [center, radius] : {std::pair(Vec3(-1, 0, -1), 1.0f), std::pair(Vec3(19, 0, 19), 6.0f),
+                                             std::pair(Vec3(10, 0, 10), 30.0f), std::pair(Vec3(7, 0.3f, 7), 0.6f)}) {
+            Physics::OverlapSphere(center, radius, LayerMask::All(), found);
+            EXPECT_EQ(found, expectedOverlap(center, radius)) << "overlap of radius " << radius;
+        }
+        for (float z : {0.0f, 8.0f, 38.0f}) {
+            RaycastHit hit;
+            Physics::Raycast(Vec3(-5, 0, z), Vec3(1, 0, 0), Physics::kInfinity, LayerMask::All(), hit);
+            EXPECT_EQ(hit.collider.get(), expectedRay(Vec3(-5, 0, z))) << "ray at z = " << z;
+        }
+        std::array<eng::Collider*, 16> inBox{};
+        const int n = Physics::get(*world).collidersInBounds(Vec3(3.6f, -1, 3.6f), Vec3(6.4f, 1, 4.4f),
+                                                             LayerMask::All(), inBox, QueryTriggerInteraction::Collide);
+        std::vector<eng::Collider*> boxed(inBox.begin(), inBox.begin() + n), expected;
+        for (eng::Collider* c : balls)
+            if (c && c->isActiveAndEnabled()) {
+                const Vec3 p = c->entity().position();
+                if (p.x + 0.5f >= 3.6f && p.x - 0.5f <= 6.4f && p.z + 0.5f >= 3.6f && p.z - 0.5f <= 4.4f &&
+                    std::fabs(p.y) <= 1.5f)
+                    expected.push_back(c);
+            }
+        EXPECT_EQ(boxed, expected) << "bounds";
+    }
+    std::vector<eng::Collider*> balls;  // in the order of their places; nullptr once destroyed
+};
+
+TEST_F(PhysicsQueryCrowd, QueriesFindExactlyWhatIsInReachAsTheCrowdChangesBetweenSteps) {
+    expectQueriesRight("settled");
+    // Moved since the last step: a far ball into each query's reach, a near
+    // one away, one a long way within the tree's margin.
+    balls[399]->entity().setPosition(Vec3(-1.2f, 0, -1.2f));
+    balls[0]->entity().setPosition(Vec3(100, 0, 100));
+    balls[21]->entity().setPosition(Vec3(2.03f, 0, 2));
+    balls[30]->entity().setPosition(Vec3(7, 0, 8));  // onto the ray at z = 8, before the rest of its row
+    balls[30]->entity().setPosition(Vec3(-3, 0, 8));
+    expectQueriesRight("moved");
+    balls[1]->setEnabled(false);
+    balls[22]->entity().setActive(false);
+    expectQueriesRight("switched off");
+    // Destroyed, then others added: they take the freed places, first the last freed.
+    world->destroyImmediate(*balls[5]);
+    world->destroyImmediate(*balls[3]);
+    balls[5] = balls[3] = nullptr;
+    add(Vec3(-1.3f, 0, -1.6f));
+    add(Vec3(0, 0, -1.6f));
+    std::swap(balls[3], balls[balls.size() - 2]);
+    std::swap(balls[5], balls.back());
+    balls.resize(balls.size() - 2);
+    expectQueriesRight("places reused");
+    step();
+    expectQueriesRight("stepped");
+}
+
+TEST_F(PhysicsQuery, AColliderGrownByItsFieldsIsFoundAfterAStepOrAnotherCollidersMove) {
+    auto& ball = sphere(entity("Ball", Vec3(0)), 0.5f);
+    box(entity("Other", Vec3(-20, 0, 0)));
+    EXPECT_EQ(overlapCount(Vec3(3, 0, 0), 0.1f), 0);
+    ball.radius = 3;
+    world->findEntity("Other")->setPosition(Vec3(-21, 0, 0));
+    EXPECT_EQ(overlapCount(Vec3(3, 0, 0), 0.1f), 1);
+    ball.center = Vec3(0, 0, 8);
+    step();
+    EXPECT_EQ(overlapCount(Vec3(0, 0, 10), 0.1f), 1);
+    EXPECT_EQ(overlapCount(Vec3(3, 0, 0), 0.1f), 0);
 }
 
 TEST_F(PhysicsQuery, QueriesWithoutAPhysicsFindNothing) {

@@ -4,6 +4,7 @@
 // bodies (no exit for falling asleep, an enter when a trigger reaches one).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -99,6 +100,85 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Vec3 p) { EXPECT_EQ(p, Vec3(0)); }}),
     [](const testing::TestParamInfo<WakeCase>& info) { return std::string(info.param.name); });
 
+// A ghost's hover: every step a spring force towards its rest point.
+class Spring : public eng::Component {
+public:
+    Vec3 rest{0};
+    float stiffness = 20;
+    void FixedUpdate() override {
+        auto* rb = getComponent<eng::Rigidbody>();
+        rb->AddForce(stiffness * (rest - entity().position()));
+    }
+};
+
+// Bobs its entity up and down every frame, as a ghost's model does.
+class Bob : public eng::Component {
+public:
+    float t = 0;
+    void Update() override {
+        t += 0.02f;
+        entity().setLocalPosition(Vec3(0, 0.1f * std::sin(t * 6), 0));
+    }
+};
+
+TEST_F(Sleep, AGhostOnASpringSleepsAtItsRestPointAndANudgeWakesItUntilItIsBack) {
+    eng::Rigidbody& rb = ghost("Ghost", Vec3(0.3f, 0, 0));
+    auto& spring = rb.entity().addComponent<Spring>();
+    step(5 * kStepsToSleep);
+    ASSERT_TRUE(rb.IsSleeping());
+    const Vec3 rested = rb.entity().position();
+    EXPECT_LT(glm::length(rested), 0.01f);
+    // Its spring still pulls by a little every step: that keeps it asleep, unmoved.
+    step(20);
+    EXPECT_TRUE(rb.IsSleeping());
+    EXPECT_EQ(rb.entity().position(), rested);
+
+    rb.AddForce(Vec3(2, 0, 0), eng::ForceMode::Impulse);
+    step();
+    EXPECT_FALSE(rb.IsSleeping());
+    EXPECT_GT(rb.entity().position().x, rested.x + 0.01f);
+    step(5 * kStepsToSleep);
+    EXPECT_TRUE(rb.IsSleeping());
+    EXPECT_LT(glm::length(rb.entity().position() - spring.rest), 0.01f);
+}
+
+// Forces on a sleeping ghost at the origin, added every step: the weak ones
+// (below 1 mm/s of velocity change per step) leave it asleep where it is.
+TEST_F(Sleep, AForceBelowTheSleepSpeedLeavesASleepingBodyAloneAndOneAboveWakesIt) {
+    struct Case {
+        Vec3 force;
+        bool wakes;
+    };
+    // The ghost's mass is 1 and a step 0.02 s: 0.05 units/s^2 is the edge.
+    for (const Case& c : {Case{Vec3(0), false}, Case{Vec3(0.01f, 0.02f, 0), false}, Case{Vec3(0, 0, 0.045f), false},
+                          Case{Vec3(0, 0.06f, 0), true}, Case{Vec3(100, 0, 0), true}}) {
+        SCOPED_TRACE(testing::Message() << "force (" << c.force.x << ", " << c.force.y << ", " << c.force.z << ")");
+        TearDown();
+        SetUp();
+        eng::Rigidbody& rb = ghost("Ghost", Vec3(0));
+        step(kStepsToSleep);
+        ASSERT_TRUE(rb.IsSleeping());
+        for (int i = 0; i < 10; ++i) {
+            rb.AddForce(c.force);
+            step();
+        }
+        EXPECT_EQ(!rb.IsSleeping(), c.wakes);
+        EXPECT_EQ(rb.entity().position() != Vec3(0), c.wakes);
+    }
+}
+
+TEST_F(Sleep, AModelBobbingUnderASleepingGhostNeitherWakesNorMovesIt) {
+    eng::Rigidbody& rb = ghost("Ghost", Vec3(1, 2, 3));
+    eng::Entity& model = entity("Model", Vec3(0), &rb.entity());
+    model.addComponent<Bob>();
+    step(kStepsToSleep);
+    ASSERT_TRUE(rb.IsSleeping());
+    step(50);
+    EXPECT_TRUE(rb.IsSleeping());
+    EXPECT_EQ(rb.entity().position(), Vec3(1, 2, 3));
+    EXPECT_NE(model.localPosition(), Vec3(0));
+}
+
 TEST_F(Sleep, ABodyRunningIntoASleepingOneWakesAndPushesIt) {
     eng::Rigidbody& sleeper = ghost("Sleeper", Vec3(0));
     eng::Rigidbody& runner = ghost("Runner", Vec3(-20, 0, 0));
@@ -180,6 +260,23 @@ TEST_F(Sleep, AGhostAsleepInATriggerStaysInsideUntilItLeaves) {
     step(30);
     EXPECT_EQ(counter.enters, 1);
     EXPECT_EQ(counter.exits, 1);
+}
+
+// A part of a sleeping body moved on it (an arm with its own collider): the
+// body wakes, and the part meets what stands where it went.
+TEST_F(Sleep, AColliderMovedOnASleepingBodyWakesItAndMeetsWhatIsThere) {
+    eng::Entity& zone = entity("Zone", Vec3(3, 0, 0));
+    box(zone, Vec3(1)).isTrigger = true;
+    auto& counter = zone.addComponent<TriggerCounter>();
+    eng::Rigidbody& rb = ghost("Ghost", Vec3(0));
+    eng::Entity& arm = entity("Arm", Vec3(0, 0, 0.2f), &rb.entity());
+    box(arm, Vec3(0.2f));
+    step(kStepsToSleep);
+    ASSERT_TRUE(rb.IsSleeping());
+    arm.setLocalPosition(Vec3(3, 0, 0));
+    step(2);
+    EXPECT_FALSE(rb.IsSleeping());
+    EXPECT_EQ(counter.enters, 1);
 }
 
 TEST_F(Sleep, ATriggerMovingOverSleepingGhostsEntersAndExitsEachOfThem) {

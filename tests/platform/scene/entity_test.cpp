@@ -56,10 +56,12 @@ TEST_P(EntityWorldTransform, EveryEntityReadsTheComposedTransformAfterAnEdit) {
     other.setLocalPosition(Vec3(5, 0, 0));
     other.setLocalEulerAngles(Vec3(0, 0, 90));
     // Read everything first, so that the edit meets kept transforms.
-    for (Entity* e : {&root, &middle, &leaf, &other}) (void)e->position();
+    for (Entity* e : {&root, &middle, &leaf, &other}) (void)e->localToWorldMatrix();
     const uint64_t leafVersion = leaf.worldVersion();
+    const uint64_t epoch = world.transformEpoch();
 
     GetParam().edit(root, middle, leaf, other);
+    EXPECT_NE(world.transformEpoch(), epoch) << "a cache over these entities must hear of the edit";
 
     for (Entity* e : {&root, &middle, &leaf, &other}) {
         SCOPED_TRACE(e->name());
@@ -67,11 +69,20 @@ TEST_P(EntityWorldTransform, EveryEntityReadsTheComposedTransformAfterAnEdit) {
         EXPECT_EQ(e->position(), want.position);
         EXPECT_EQ(e->rotation(), want.rotation);
         EXPECT_EQ(e->lossyScale(), want.scale);
+        eng::Mat4 m = glm::mat4_cast(want.rotation);
+        m[0] *= want.scale.x;
+        m[1] *= want.scale.y;
+        m[2] *= want.scale.z;
+        m[3] = eng::Vec4(want.position, 1.0f);
+        EXPECT_EQ(e->localToWorldMatrix(), m);
     }
     EXPECT_NE(leaf.worldVersion(), leafVersion);
     const uint64_t after = leaf.worldVersion();
     (void)root.position();
     EXPECT_EQ(leaf.worldVersion(), after) << "reading changes nothing";
+    const uint64_t read = world.transformEpoch();
+    for (Entity* e : {&root, &middle, &leaf, &other}) (void)e->localToWorldMatrix();
+    EXPECT_EQ(world.transformEpoch(), read) << "reading moves nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(

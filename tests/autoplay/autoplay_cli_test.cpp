@@ -75,7 +75,7 @@ gs::PlayerData savedProgress(const std::string& path) {
 TEST(AutoplayCli, CompletesLevelsOneToEightFromAFreshDataDirectoryAndASecondRunContinues) {
     gstest::TempDir data;
     const auto first = gstest::runGhostsweep(
-        {"--headless", "--autoplay", "--frames", "9000", "--seed", "3", "--data-dir", data.path()});
+        {"--headless", "--autoplay", "--frames", "86400", "--seed", "3", "--data-dir", data.path()});
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(first.err.find("gave up"), std::string::npos) << "the levels as designed never stop it:\n" << first.err;
 

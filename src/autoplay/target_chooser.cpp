@@ -44,6 +44,7 @@ void TargetChooser::GiveUp(const eng::Ref<eng::Entity>& what, long long untilFra
 void TargetChooser::Forget() {
     givenUp_.clear();
     currentGhost_ = nullptr;
+    settledZone_ = nullptr;
 }
 
 bool TargetChooser::GivenUp(const eng::Ref<eng::Entity>& what) const {
@@ -103,7 +104,8 @@ AutoplayTarget TargetChooser::WalkTo(AutoplayTarget::Kind kind, const Situation:
     t.kind = kind;
     t.place = zone.position;
     t.entity = zone.entity;
-    t.arrived = zone.inside && GroundDistance(s.player, zone.position) <= kZoneCentreRadius;
+    t.arrived = zone.inside &&
+                (GroundDistance(s.player, zone.position) <= kZoneCentreRadius || (zone.entity && zone.entity == settledZone_));
     return t;
 }
 

@@ -42,6 +42,9 @@ public:
     AutoplayTarget Choose(const Situation& s, long long frame);
     // Leaves `what` out of the choice until `untilFrame`.
     void GiveUp(const eng::Ref<eng::Entity>& what, long long untilFrame);
+    // The player stands in `zone` as near its centre as it gets (the rope or
+    // a block holds it off): there counts as arrived from now on.
+    void SettleIn(const eng::Ref<eng::Entity>& zone) { settledZone_ = zone; }
     // A new scene: nothing given up, no current ghost.
     void Forget();
 
@@ -61,6 +64,7 @@ private:
     };
     std::vector<GivenUpEntry> givenUp_;
     eng::Ref<eng::Entity> currentGhost_;
+    eng::Ref<eng::Entity> settledZone_;
     long long frame_ = 0;
 };
 

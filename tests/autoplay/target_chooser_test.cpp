@@ -215,6 +215,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {}}),
     gstest::CaseName());
 
+TEST_F(ChooserWorld, InAZoneItSettledInOffCentreItPressesTheButton) {
+    gs::Situation s = playing();
+    s.money = 7;
+    s.player = s.upgradeZone.position + eng::Vec3(1.2f, 0, 0);
+    s.upgradeZone.inside = true;
+    s.upgradeButton = {kButton, kButton, kButton};
+    EXPECT_EQ(chooser.Choose(s, 1).kind, Kind::UpgradeZone);
+    chooser.SettleIn(upgradeZone);
+    EXPECT_EQ(chooser.Choose(s, 2).kind, Kind::UpgradeButton) << "held off the centre, here is as good as there";
+    chooser.Forget();
+    EXPECT_EQ(chooser.Choose(s, 3).kind, Kind::UpgradeZone) << "a new scene";
+}
+
 TEST_F(ChooserWorld, KeepsItsGhostUntilAnotherIsLessThanHalfAsFar) {
     gs::Situation s = playing();
     addGhost(s, {0, 0, 4}, far);

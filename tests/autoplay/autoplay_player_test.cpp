@@ -1,7 +1,8 @@
 // The autoplay player in scene 0, fed frame by frame as the frame loop feeds
 // it: it starts the level and spends its money in the upgrade zone through
-// the HUD's buttons, the cheapest first, until nothing is affordable; and its
-// frames allocate nothing.
+// the HUD's buttons (the tutorial's first, the rope while no ghost is in
+// reach, else the cheapest) until nothing is affordable; a blocked walk
+// detours and gives up; and its frames allocate nothing.
 #include "autoplay/autoplay_player.h"
 
 #include <gtest/gtest.h>

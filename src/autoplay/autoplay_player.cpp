@@ -176,6 +176,7 @@ void AutoplayPlayer::Walk(long long frame) {
             // In the zone but held off its centre (the rope round a block):
             // here is as good as there.
             settled_ = true;
+            chooser_.SettleIn(target_.entity);
             Stand(frame);
             return;
         }

@@ -145,6 +145,7 @@ void AutoplayScene::Read(Situation& s, float dragPixels) {
     s.sellZone = {};
     s.upgradeZone = {};
     s.upgradeButton = {};
+    s.tutorialUpgrade = -1;
     s.nextCost = {-1, -1, -1};
     s.hook.reset();
 
@@ -224,6 +225,7 @@ void AutoplayScene::Read(Situation& s, float dragPixels) {
             s.upgradeZone.inside = s.upgradeZone.present;
             eng::Button* button = b->button ? b->button.get() : b->entity().getComponent<eng::Button>();
             s.upgradeButton[static_cast<size_t>(t)] = PressPoint(button);
+            if (hud->upgradeTutorial && b->tutorialUI && b->tutorialUI->activeInHierarchy()) s.tutorialUpgrade = t;
         }
 }
 

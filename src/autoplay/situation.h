@@ -61,6 +61,9 @@ struct Situation {
     int upgradesBought = 0;
     std::array<int, kUpgradeCount> nextCost{-1, -1, -1};  // -1: none left
     std::array<std::optional<eng::Vec2>, kUpgradeCount> upgradeButton;  // press points, while shown
+    // The first level's upgrade tutorial lets only the button it points at
+    // take a tap; that button's UpgradeType, -1 while no tutorial shows.
+    int tutorialUpgrade = -1;
 
     bool Full() const { return held >= tankCapacity; }
     bool CanAfford(UpgradeType type) const {

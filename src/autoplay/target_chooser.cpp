@@ -44,6 +44,7 @@ void TargetChooser::GiveUp(const eng::Ref<eng::Entity>& what, long long untilFra
 void TargetChooser::Forget() {
     givenUp_.clear();
     currentGhost_ = nullptr;
+    settledZone_ = nullptr;
 }
 
 bool TargetChooser::GivenUp(const eng::Ref<eng::Entity>& what) const {
@@ -54,7 +55,33 @@ bool TargetChooser::GivenUp(const eng::Ref<eng::Entity>& what) const {
 
 bool TargetChooser::InReach(const Situation& s, eng::Vec3 at) const {
     if (!s.hook || s.ropeLength < 0) return true;  // no tether that we know of
-    return GroundDistance(*s.hook, at) <= s.ropeLength + kSuckReachShare * s.suckRadius;
+    // The player's own place counts as reachable only while the rope allows
+    // it there: the vacuum pulls from where the player can stand.
+    return GroundDistance(*s.hook, at) <= s.ropeLength - kRopeReachMargin ||
+           (GroundDistance(s.player, at) <= s.suckRadius && GroundDistance(*s.hook, s.player) <= s.ropeLength);
+}
+
+bool TargetChooser::AnyInReach(const Situation& s) const {
+    for (const Situation::FreeGhost& g : s.ghosts)
+        if (!GivenUp(g.entity) && InReach(s, g.position)) return true;
+    return false;
+}
+
+int TargetChooser::UpgradeToBuy(const Situation& s) const {
+    auto pressable = [&](int t) {
+        return t >= 0 && t < Situation::kUpgradeCount && s.CanAfford(static_cast<UpgradeType>(t)) &&
+               s.upgradeButton[static_cast<size_t>(t)].has_value();
+    };
+    if (s.tutorialUpgrade >= 0) return pressable(s.tutorialUpgrade) ? s.tutorialUpgrade : -1;
+    const int rope = static_cast<int>(UpgradeType::RopeLength);
+    if (pressable(rope) && !AnyInReach(s)) return rope;
+    int cheapest = -1;
+    for (int t = 0; t < Situation::kUpgradeCount; ++t) {
+        if (!pressable(t)) continue;
+        if (cheapest < 0 || s.nextCost[static_cast<size_t>(t)] < s.nextCost[static_cast<size_t>(cheapest)])
+            cheapest = t;
+    }
+    return cheapest;
 }
 
 int TargetChooser::NearestGhost(const Situation& s, bool inReach) const {
@@ -77,7 +104,8 @@ AutoplayTarget TargetChooser::WalkTo(AutoplayTarget::Kind kind, const Situation:
     t.kind = kind;
     t.place = zone.position;
     t.entity = zone.entity;
-    t.arrived = zone.inside && GroundDistance(s.player, zone.position) <= kZoneCentreRadius;
+    t.arrived = zone.inside &&
+                (GroundDistance(s.player, zone.position) <= kZoneCentreRadius || (zone.entity && zone.entity == settledZone_));
     return t;
 }
 
@@ -103,12 +131,7 @@ AutoplayTarget TargetChooser::Choose(const Situation& s, long long frame) {
     if (upgradeZoneOpen && s.upgradeZone.inside && s.CanAffordAny()) {
         const AutoplayTarget zone = WalkTo(Kind::UpgradeZone, s.upgradeZone, s);
         if (!zone.arrived) return zone;
-        int cheapest = -1;
-        for (int t = 0; t < Situation::kUpgradeCount; ++t) {
-            if (!s.CanAfford(static_cast<UpgradeType>(t)) || !s.upgradeButton[static_cast<size_t>(t)]) continue;
-            if (cheapest < 0 || s.nextCost[static_cast<size_t>(t)] < s.nextCost[static_cast<size_t>(cheapest)])
-                cheapest = t;
-        }
+        const int cheapest = UpgradeToBuy(s);
         if (cheapest < 0) return zone;  // the buttons are not up yet: stand and look again
         AutoplayTarget tap = Tap(Kind::UpgradeButton, *s.upgradeButton[static_cast<size_t>(cheapest)]);
         tap.upgrade = cheapest;

@@ -4,15 +4,18 @@
 //   1. a level screen: the next-level button on the completed screen, retry
 //      on game over, the start button on the start screen, else a first
 //      touch of the joystick while the level waits for one;
-//   2. while playing, in the upgrade zone's centre: an affordable upgrade's
-//      button, the cheapest first (ties in UpgradeType order);
+//   2. while playing, in the upgrade zone's centre: the button the first
+//      level's tutorial points at (it lets no other through), else the rope
+//      when no free ghost is in reach, else the cheapest affordable upgrade
+//      (ties in UpgradeType order);
 //   3. a full tank, or ghosts still dropping while it stands in the sell
 //      zone: the sell zone;
 //   4. money that covers an upgrade's next cost: the upgrade zone;
 //   5. the nearest free ghost within the rope's reach of the hook (it keeps
 //      its ghost until that one is caught, unless another is less than half
 //      as far);
-//   6. ghosts in the tank and none left in reach: the sell zone;
+//   6. ghosts in the tank and none left in reach: the sell zone, so that
+//      the money buys a longer rope;
 //   7. the nearest free ghost out of reach, as a try;
 //   8. else wait.
 // A ghost or zone it gave up on (GiveUp: no progress) is left out until the
@@ -26,10 +29,12 @@ namespace gs {
 
 class TargetChooser {
 public:
-    // A ghost counts as in reach when the hook is at most the rope's length
-    // plus this share of the vacuum's radius away: the vacuum pulls it the
-    // rest of the way.
-    static constexpr float kSuckReachShare = 0.5f;
+    // A ghost counts as in reach when it lies within the rope's length less
+    // this margin of the hook (the rope sags and bends round corners, so its
+    // full length is never all walkable), or within the vacuum's radius of
+    // the player, who stands on a reachable point. Anything further waits for
+    // a longer rope rather than a walk that the tether stops short.
+    static constexpr float kRopeReachMargin = 0.75f;
     // A zone counts as reached within this distance of its centre (the
     // triggers are wider), so that the character stops well inside.
     static constexpr float kZoneCentreRadius = 0.75f;
@@ -37,12 +42,18 @@ public:
     AutoplayTarget Choose(const Situation& s, long long frame);
     // Leaves `what` out of the choice until `untilFrame`.
     void GiveUp(const eng::Ref<eng::Entity>& what, long long untilFrame);
+    // The player stands in `zone` as near its centre as it gets (the rope or
+    // a block holds it off): there counts as arrived from now on.
+    void SettleIn(const eng::Ref<eng::Entity>& zone) { settledZone_ = zone; }
     // A new scene: nothing given up, no current ghost.
     void Forget();
 
 private:
     bool GivenUp(const eng::Ref<eng::Entity>& what) const;
     bool InReach(const Situation& s, eng::Vec3 at) const;
+    bool AnyInReach(const Situation& s) const;
+    // The upgrade to tap in the zone's centre; -1 for none.
+    int UpgradeToBuy(const Situation& s) const;
     AutoplayTarget WalkTo(AutoplayTarget::Kind kind, const Situation::Zone& zone, const Situation& s) const;
     // The nearest free ghost, in reach or not; -1 for none.
     int NearestGhost(const Situation& s, bool inReach) const;
@@ -53,6 +64,7 @@ private:
     };
     std::vector<GivenUpEntry> givenUp_;
     eng::Ref<eng::Entity> currentGhost_;
+    eng::Ref<eng::Entity> settledZone_;
     long long frame_ = 0;
 };
 

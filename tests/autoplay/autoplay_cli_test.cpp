@@ -72,10 +72,26 @@ gs::PlayerData savedProgress(const std::string& path) {
     return data;
 }
 
+// The frames each completed level took, from the autoplay's report lines.
+std::vector<long long> levelFrames(const std::string& err) {
+    static const std::string kReport = "info: autoplay: level ";
+    std::vector<long long> out;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" completed in ");
+        if (line.rfind(kReport, 0) == 0 && at != std::string::npos) out.push_back(std::stoll(line.substr(at + 14)));
+    }
+    return out;
+}
+
 TEST(AutoplayCli, CompletesLevelsOneToEightFromAFreshDataDirectoryAndASecondRunContinues) {
+    // A level takes three minutes at most and the first under one, at 60
+    // frames a second: eight levels at their longest fit in this.
+    constexpr long long kLevelFrames = 3 * 60 * 60;
+    constexpr long long kFirstLevelFrames = 60 * 60;
     gstest::TempDir data;
-    const auto first = gstest::runGhostsweep(
-        {"--headless", "--autoplay", "--frames", "9000", "--seed", "3", "--data-dir", data.path()});
+    const auto first = gstest::runGhostsweep({"--headless", "--autoplay", "--frames", std::to_string(8 * kLevelFrames),
+                                              "--seed", "1", "--data-dir", data.path()});
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(first.err.find("gave up"), std::string::npos) << "the levels as designed never stop it:\n" << first.err;
 
@@ -94,6 +110,10 @@ TEST(AutoplayCli, CompletesLevelsOneToEightFromAFreshDataDirectoryAndASecondRunC
         }
     }
     EXPECT_GE(completed, 8);
+    const std::vector<long long> frames = levelFrames(first.err);
+    ASSERT_GE(frames.size(), 8u) << first.err;
+    EXPECT_LT(frames[0], kFirstLevelFrames) << "the first level takes under a minute";
+    for (size_t i = 0; i < 8; ++i) EXPECT_LE(frames[i], kLevelFrames) << "level " << i + 1;
     EXPECT_EQ(outboxEvents(data.file("analytics.jsonl")), logged) << "the outbox reports what the log says";
     EXPECT_EQ(savedProgress(data.file("playerData.dat")).currentLevel, completed)
         << "the save holds the next level to play";

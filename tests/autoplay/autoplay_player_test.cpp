@@ -1,7 +1,8 @@
 // The autoplay player in scene 0, fed frame by frame as the frame loop feeds
 // it: it starts the level and spends its money in the upgrade zone through
-// the HUD's buttons, the cheapest first, until nothing is affordable; and its
-// frames allocate nothing.
+// the HUD's buttons (the tutorial's first, the rope while no ghost is in
+// reach, else the cheapest) until nothing is affordable; a blocked walk
+// detours and gives up; and its frames allocate nothing.
 #include "autoplay/autoplay_player.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <ostream>
 
 #include "alloc_counter.h"
+#include "catching/ghost.h"
+#include "catching/ghost_sucker.h"
 #include "common/case_name.h"
 #include "common/scene_fixture.h"
 #include "core/level_info.h"
@@ -97,23 +100,60 @@ INSTANTIATE_TEST_SUITE_P(Autoplay, AutoplayBuys,
                                            BuyCase{"LaterLevel", 1}),
                          gstest::CaseName());
 
-// A wall across the whole way north, where every ghost of the first level
-// hovers: the walk stalls against it, turns off on seeded detours to the
-// sides, and gives the ghost up instead of pushing at the wall for ever.
+// A wall across the whole way between the character and the one ghost left
+// free, too far off for the vacuum to pull it through the wall and well within
+// the longest rope (so that the tether is not what holds it): the walk stalls against it, turns off on seeded detours to the sides,
+// and gives the ghost up instead of pushing at the wall for ever.
 TEST_F(AutoplayInSceneZero, ABlockedWalkDetoursToTheSidesThenGivesTheGhostUp) {
     loadScene("scenes/main.json");
+    gs::SaveLoadManager::Instance->playerData.upgrades.set(gs::UpgradeType::RopeLength, 3);
+    step();
+    step();  // the level is spawned a frame after the scene
+    const eng::Vec3 start = gs::PlayerController::instance->entity().position();
+    const gs::GhostSucker* sucker = world->findObjectOfType<gs::GhostSucker>();
+    ASSERT_NE(sucker, nullptr);
+    const float pastTheVacuum = sucker->suckRadius + 2;
+    const auto far = [&](const gs::Ghost* x) {
+        const eng::Vec3 d = x->entity().position() - start;
+        return std::sqrt(d.x * d.x + d.z * d.z);
+    };
+    // Straight ahead along x or z rather than slantwise, so that the detours
+    // turn off along the wall and not into a corner.
+    const auto straight = [&](const gs::Ghost* x) {
+        const eng::Vec3 d = x->entity().position() - start;
+        return std::max(std::abs(d.x), std::abs(d.z)) / far(x);
+    };
+    gs::Ghost* target = nullptr;
+    for (const eng::Ref<gs::Ghost>& ref : gs::LevelInfo::Instance->ghosts) {
+        gs::Ghost* g = ref.get();
+        if (g && far(g) > pastTheVacuum && (!target || straight(g) > straight(target))) target = g;
+    }
+    ASSERT_NE(target, nullptr);
+    for (const eng::Ref<gs::Ghost>& ref : gs::LevelInfo::Instance->ghosts)
+        if (gs::Ghost* g = ref.get(); g && g != target) g->entity().setActive(false);
+
+    // Across the larger of the two ground directions to the ghost, just in
+    // front of the character.
+    const eng::Vec3 to = target->entity().position() - start;
+    const bool acrossZ = std::abs(to.z) >= std::abs(to.x);
+    const float along = acrossZ ? start.z + (to.z > 0 ? 1.0f : -1.0f) : start.x + (to.x > 0 ? 1.0f : -1.0f);
+    const float side = acrossZ ? (to.z > 0 ? -1.0f : 1.0f) : (to.x > 0 ? -1.0f : 1.0f);  // the character's side
+    ASSERT_GT(std::abs(acrossZ ? to.z : to.x), 2.0f) << "room for a wall between them";
     eng::Entity& wall = world->createEntity("Wall");
-    wall.setPosition({0, 1, 1.5f});
-    wall.addComponent<eng::BoxCollider>().size = {30, 2, 0.4f};
+    wall.setPosition(acrossZ ? eng::Vec3(start.x, 1, along) : eng::Vec3(along, 1, start.z));
+    wall.addComponent<eng::BoxCollider>().size = acrossZ ? eng::Vec3(60, 2, 0.4f) : eng::Vec3(0.4f, 2, 60);
+
     gs::AutoplayPlayer finger(7);
     float widest = 0;
     const bool gaveUp = playUntil(finger, 900, [&] {
-        widest = std::max(widest, std::abs(gs::PlayerController::instance->entity().position().x));
+        const eng::Vec3 at = gs::PlayerController::instance->entity().position();
+        widest = std::max(widest, std::abs(acrossZ ? at.x - start.x : at.z - start.z));
         return log.contains("autoplay: gave up on Level/Ghosts/");
     });
     EXPECT_TRUE(gaveUp);
     EXPECT_GT(widest, 1.0f) << "the detours lead off to the sides";
-    EXPECT_LT(gs::PlayerController::instance->entity().position().z, 1.5f) << "the wall held";
+    const eng::Vec3 end = gs::PlayerController::instance->entity().position();
+    EXPECT_GT(side * ((acrossZ ? end.z : end.x) - along), 0.0f) << "the wall held";
 }
 
 // A person's finger costs the game nothing per frame; neither may this one,

@@ -16,8 +16,9 @@ namespace {
 using Kind = gs::AutoplayTarget::Kind;
 
 // A level in play: the player at the origin, the hook 1 unit east, a rope of
-// 6 and a vacuum of radius 2 (reach: 7 from the hook), a tank of 2, both zones
-// placed, nothing affordable.
+// 6 and a vacuum of radius 2 (reach: the rope less its margin from the hook, or
+// the vacuum's radius from the player), a tank of 2, both zones placed,
+// nothing affordable.
 class ChooserWorld : public ::testing::Test {
 protected:
     eng::Ref<eng::Entity> entity(const char* name) { return eng::Ref<eng::Entity>(&world.createEntity(name)); }
@@ -59,7 +60,7 @@ class TargetChoice : public ChooserWorld, public ::testing::WithParamInterface<C
 TEST_P(TargetChoice, Chooses) {
     gs::Situation s = playing();
     // Two ghosts in reach (near and far from the player) and one beyond it.
-    addGhost(s, {0, 0, 6}, far);
+    addGhost(s, {0, 0, 5}, far);
     addGhost(s, {2, 0, 1}, near);
     addGhost(s, {12, 0, 0}, outOfReach);
     GetParam().setUp(s, *this);
@@ -82,6 +83,21 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"NearestFreeGhostInReach", [](gs::Situation&, ChooserWorld&) {}, Kind::Ghost, "Near", {}},
         ChoiceCase{"GhostBeyondTheRopeIsSkippedForOneInReach",
                    [](gs::Situation& s, ChooserWorld&) { s.player = {11, 0, 0}; }, Kind::Ghost, "Near", {}},
+        ChoiceCase{"GhostJustPastTheRopeIsNotInReach",
+                   [](gs::Situation& s, ChooserWorld&) {
+                       // The rope's end, and half the vacuum's radius further:
+                       // the tether stops the player short of it.
+                       s.ghosts = {{{7.5f, 0, 0}, s.ghosts[2].entity}};
+                       s.held = 1;
+                   },
+                   Kind::SellZone, "SellZone", {}},
+        ChoiceCase{"GhostWithinTheVacuumOfTheRopesEndIsInReach",
+                   [](gs::Situation& s, ChooserWorld&) {
+                       s.player = {6.5f, 0, 0};
+                       s.ghosts = {{{8, 0, 0}, s.ghosts[2].entity}};
+                       s.held = 1;
+                   },
+                   Kind::Ghost, "OutOfReach", {}},
         ChoiceCase{"OnlyGhostsOutOfReachAreTriedAnyway",
                    [](gs::Situation& s, ChooserWorld&) { s.ghosts.erase(s.ghosts.begin(), s.ghosts.begin() + 2); },
                    Kind::Ghost, "OutOfReach", {}},
@@ -122,6 +138,26 @@ INSTANTIATE_TEST_SUITE_P(
                        s.player = s.upgradeZone.position;
                        s.upgradeZone.inside = true;
                        s.upgradeButton = {eng::Vec2{1, 1}, kButton, eng::Vec2{3, 3}};
+                   },
+                   Kind::UpgradeButton, nullptr, kButton},
+        ChoiceCase{"NoGhostInReachBuysTheRope",
+                   [](gs::Situation& s, ChooserWorld&) {
+                       s.ghosts.erase(s.ghosts.begin(), s.ghosts.begin() + 2);
+                       s.money = 7;
+                       s.nextCost = {5, 6, 5};
+                       s.player = s.upgradeZone.position;
+                       s.upgradeZone.inside = true;
+                       s.upgradeButton = {eng::Vec2{1, 1}, kButton, eng::Vec2{3, 3}};
+                   },
+                   Kind::UpgradeButton, nullptr, kButton},
+        ChoiceCase{"TheTutorialsButtonGoesFirst",
+                   [](gs::Situation& s, ChooserWorld&) {
+                       s.money = 7;
+                       s.nextCost = {5, 5, 6};
+                       s.player = s.upgradeZone.position;
+                       s.upgradeZone.inside = true;
+                       s.upgradeButton = {eng::Vec2{1, 1}, eng::Vec2{2, 2}, kButton};
+                       s.tutorialUpgrade = static_cast<int>(gs::UpgradeType::TankCapacity);
                    },
                    Kind::UpgradeButton, nullptr, kButton},
         ChoiceCase{"AButtonThatCannotBePressedIsPassedOver",
@@ -179,6 +215,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {}}),
     gstest::CaseName());
 
+TEST_F(ChooserWorld, InAZoneItSettledInOffCentreItPressesTheButton) {
+    gs::Situation s = playing();
+    s.money = 7;
+    s.player = s.upgradeZone.position + eng::Vec3(1.2f, 0, 0);
+    s.upgradeZone.inside = true;
+    s.upgradeButton = {kButton, kButton, kButton};
+    EXPECT_EQ(chooser.Choose(s, 1).kind, Kind::UpgradeZone);
+    chooser.SettleIn(upgradeZone);
+    EXPECT_EQ(chooser.Choose(s, 2).kind, Kind::UpgradeButton) << "held off the centre, here is as good as there";
+    chooser.Forget();
+    EXPECT_EQ(chooser.Choose(s, 3).kind, Kind::UpgradeZone) << "a new scene";
+}
+
 TEST_F(ChooserWorld, KeepsItsGhostUntilAnotherIsLessThanHalfAsFar) {
     gs::Situation s = playing();
     addGhost(s, {0, 0, 4}, far);
@@ -192,7 +241,7 @@ TEST_F(ChooserWorld, KeepsItsGhostUntilAnotherIsLessThanHalfAsFar) {
 TEST_F(ChooserWorld, AGhostOrZoneGivenUpIsLeftOutUntilItsFrame) {
     gs::Situation s = playing();
     addGhost(s, {2, 0, 1}, near);
-    addGhost(s, {0, 0, 6}, far);
+    addGhost(s, {0, 0, 5}, far);
     chooser.GiveUp(near, 50);
     EXPECT_EQ(chooser.Choose(s, 10).entity, far);
     EXPECT_EQ(chooser.Choose(s, 50).entity, near) << "back in the choice at its frame";

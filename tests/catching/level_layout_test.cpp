@@ -1,7 +1,7 @@
 // The levels as designers ship them: each template, copied as the level
-// generator copies it, has one sell zone and its ghosts, each ghost with a
-// rarity, and all of them within reach of a character tied to the hook by the
-// level's shortest rope, so that a level can be cleared before any purchase.
+// generator copies it, has one sell zone within the level's shortest rope of
+// the hook, and its ghosts, each with a rarity and within the longest rope:
+// the far ones are what the rope-length upgrade is bought for.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +33,7 @@ class LevelLayout : public gstest::SceneFixture, public ::testing::WithParamInte
 
 float groundDistance(eng::Vec3 a, eng::Vec3 b) { return glm::length(eng::Vec2(a.x - b.x, a.z - b.z)); }
 
-TEST_P(LevelLayout, HasASellZoneAndGhostsWithRaritiesWithinTheShortestRope) {
+TEST_P(LevelLayout, HasASellZoneInTheShortestRopeAndGhostsWithRaritiesInTheLongest) {
     eng::World& w = newWorld();
     eng::Entity& level = w.instantiate(eng::AssetStore::instance().loadTemplate(GetParam().file));
     const gs::LevelInfo* info = level.getComponent<gs::LevelInfo>();
@@ -42,6 +42,7 @@ TEST_P(LevelLayout, HasASellZoneAndGhostsWithRaritiesWithinTheShortestRope) {
     ASSERT_NE(data, nullptr);
     ASSERT_FALSE(data->ropeLengthUpgrades.empty());
     const float reach = data->ropeLengthUpgrades.front().value - kRopeSlack;
+    const float longestReach = data->ropeLengthUpgrades.back().value - kRopeSlack;
     const eng::Entity* hook = w.findWithTag("Hook");
     ASSERT_NE(hook, nullptr);
 
@@ -56,7 +57,7 @@ TEST_P(LevelLayout, HasASellZoneAndGhostsWithRaritiesWithinTheShortestRope) {
     for (const gs::Ghost* g : ghosts) {
         const std::string path = g->entity().path();
         EXPECT_TRUE(g->data) << path << " has no rarity: it would be drawn black and pay nothing";
-        EXPECT_LE(groundDistance(g->entity().position(), hook->position()), reach) << path;
+        EXPECT_LE(groundDistance(g->entity().position(), hook->position()), longestReach) << path;
         EXPECT_NE(g->getComponentInChildren<eng::Animator>(), nullptr) << path;
     }
 }

@@ -95,8 +95,8 @@ TEST_F(LevelLoop, NextLevelReloadKeepsTheStoreAndSpawnsTheNextTemplate) {
     world->findObjectsOfType(designs);
     EXPECT_EQ(designs.size(), 1u);
     EXPECT_EQ(spawnedTemplateOf(*gs::LevelInfo::Instance), "design/levels/level_02.json");
-    // Levels repeat in order: the fourth level plays the first template again.
-    store->GetPlayerData().currentLevel = 3;
+    // Levels repeat in order: the level after the last template plays the first again.
+    store->GetPlayerData().currentLevel = static_cast<int>(gs::GameDesign::Instance->gameDesignAsset->levels.size());
     world->loadScene(0);
     step(2);
     EXPECT_EQ(spawnedTemplateOf(*gs::LevelInfo::Instance), "design/levels/level_01.json");

@@ -84,6 +84,18 @@ std::vector<long long> levelFrames(const std::string& err) {
     return out;
 }
 
+// The ghosts each level was set up with, from the same report lines.
+std::vector<int> levelGhosts(const std::string& err) {
+    static const std::string kReport = "info: autoplay: level ";
+    std::vector<int> out;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("): ");
+        if (line.rfind(kReport, 0) == 0 && at != std::string::npos) out.push_back(std::stoi(line.substr(at + 3)));
+    }
+    return out;
+}
+
 TEST(AutoplayCli, CompletesLevelsOneToEightFromAFreshDataDirectoryAndASecondRunContinues) {
     // A level takes three minutes at most and the first under one, at 60
     // frames a second: eight levels at their longest fit in this.
@@ -97,6 +109,7 @@ TEST(AutoplayCli, CompletesLevelsOneToEightFromAFreshDataDirectoryAndASecondRunC
 
     const std::vector<LevelEvent> logged = logEvents(first.err);
     ASSERT_GE(logged.size(), 16u) << first.err;
+    const std::vector<int> ghosts = levelGhosts(first.err);
     int completed = 0;
     for (size_t i = 0; i < logged.size(); ++i) {
         // Level k starts, then completes, then k + 1 starts: one start and one
@@ -106,6 +119,10 @@ TEST(AutoplayCli, CompletesLevelsOneToEightFromAFreshDataDirectoryAndASecondRunC
         EXPECT_EQ(logged[i].event, i % 2 == 0 ? "start" : "complete") << "line " << i;
         if (logged[i].event == "complete") {
             EXPECT_GT(logged[i].score, 0);
+            if (static_cast<size_t>(level) < ghosts.size()) {
+                EXPECT_EQ(logged[i].score, ghosts[static_cast<size_t>(level)])
+                    << "level " << level + 1 << ": the score is every ghost it had";
+            }
             ++completed;
         }
     }

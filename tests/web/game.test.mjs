@@ -104,7 +104,12 @@ test('a drag walks the character forward, and the world passes under it on scree
   const hookHeld = await colourCentre(page, shotHeld, hookYellow);
   assert.ok(hookHeld.count > 100, 'the hook is still on screen');
   assert.ok(hookHeld.y - hookBefore.y > 60, `hook from y ${hookBefore.y} to ${hookHeld.y} (CSS px)`);
-  assert.ok(Math.abs(hookHeld.x - hookBefore.x) < 40, `hook from x ${hookBefore.x} to ${hookHeld.x}`);
+  // Not sideways: the camera did not turn. (Read from the dump: the level's
+  // sell pad and the money icon are gold too, so the yellow pixels' centre
+  // drifts sideways as the pad comes into view.)
+  const turn = (d) => entity(d, 'CameraRig/Main Camera').rotation;
+  const [r0, r1] = [turn(before), turn(held)];
+  assert.ok(r0.every((v, i) => Math.abs(v - r1[i]) < 1e-3), `camera turned from ${r0} to ${r1}`);
   assert.deepEqual(game.problems, []);
 });
 
@@ -201,35 +206,41 @@ async function desktopRun() {
 }
 
 test('a reload keeps the progress: the save file with the desktop\'s bytes, and the analytics outbox', async () => {
-  await page.keyboard.press('KeyG');
-  await page.keyboard.press('KeyF');  // the level is complete: the next one is level 1
-  const completed = await waitForConsole(game.lines, (l) => l.startsWith('info: Evento: level complete0'));
-  const progress = await playerData(page);
-  assert.equal(progress.currentLevel, 1);
-  assert.equal(progress.currentMoney, 10);
+  // A first visit of its own, playing what the desktop run plays: the
+  // earlier tests' walks may have caught and sold ghosts on the shared page.
+  const visit = await openGame(browser, server.url);
+  const p = visit.page;
+  try {
+    await p.touchscreen.tap(195, 600);  // the first touch starts the level
+    await waitForConsole(visit.lines, (l) => l === 'info: Evento: level started 0');
+    await p.keyboard.press('KeyG');
+    await p.keyboard.press('KeyG');
+    await p.keyboard.press('KeyF');  // the level is complete: the next one is level 1
+    await waitForConsole(visit.lines, (l) => l.startsWith('info: Evento: level complete0'));
+    const progress = await playerData(p);
+    assert.equal(progress.currentLevel, 1);
+    assert.equal(progress.currentMoney, 10);
 
-  game.lines.length = 0;
-  await page.reload();
-  await waitForGame(page);
-  const reloaded = await playerData(page);
-  assert.equal(reloaded.currentLevel, progress.currentLevel);
-  assert.equal(reloaded.currentMoney, progress.currentMoney);
+    visit.lines.length = 0;
+    await p.reload();
+    await waitForGame(p);
+    const reloaded = await playerData(p);
+    assert.equal(reloaded.currentLevel, progress.currentLevel);
+    assert.equal(reloaded.currentMoney, progress.currentMoney);
 
-  const desktop = await desktopRun();
-  assert.deepEqual(await gameFile(page, savePath), desktop.save, 'the save file has the desktop\'s bytes');
+    const desktop = await desktopRun();
+    assert.deepEqual(await gameFile(p, savePath), desktop.save, 'the save file has the desktop\'s bytes');
 
-  // The outbox kept the first visit's lines and has the new visit's start.
-  const outbox = (await gameFile(page, outboxPath)).toString('utf8').trim().split('\n').map((l) => JSON.parse(l));
-  const shape = (r) => [Object.keys(r).join(','), r.event, r.level, r.score];
-  // The page's earlier drags may have caught ghosts, which the desktop run
-  // did not walk to: its completion's score is the page's own catch count,
-  // as its log line says.
-  const pageScore = Number(/ score (\d+)$/.exec(completed)[1]);
-  const expected = desktop.outbox.map(shape).map((row) => (row[1] === 'complete' ? [...row.slice(0, 3), pageScore] : row));
-  assert.deepEqual(outbox.slice(0, 3).map(shape), expected);
-  assert.deepEqual(outbox.slice(3).map(shape), [['time,session,event', 'init', undefined, undefined]]);
-  assert.notEqual(outbox[3].session, outbox[0].session, 'a reload is a new session');
-  assert.deepEqual(game.problems, []);
+    // The outbox kept the first visit's lines and has the new visit's start.
+    const outbox = (await gameFile(p, outboxPath)).toString('utf8').trim().split('\n').map((l) => JSON.parse(l));
+    const shape = (r) => [Object.keys(r).join(','), r.event, r.level, r.score];
+    assert.deepEqual(outbox.slice(0, 3).map(shape), desktop.outbox.map(shape));
+    assert.deepEqual(outbox.slice(3).map(shape), [['time,session,event', 'init', undefined, undefined]]);
+    assert.notEqual(outbox[3].session, outbox[0].session, 'a reload is a new session');
+    assert.deepEqual(visit.problems, []);
+  } finally {
+    await visit.context.close();
+  }
 });
 
 test('a browser without WebGL 2 gets a message saying so, not a blank page', async () => {

@@ -160,7 +160,9 @@ TEST_F(CatchAndSell, WalkingIntoTheGhostsCatchesThemAndLaysTheirCapsulesInTheTan
         return e && !(*e)["active"].get<bool>();
     });
     ASSERT_GT(finished, caught);
-    EXPECT_GE(finished - caught, 18) << "the shrink alone takes 0.3 s";
+    // The shrink alone takes 0.3 s (18 frames); the walk is dumped every 4
+    // frames, so each end is seen up to 3 frames late.
+    EXPECT_GE(finished - caught, 18 - 3) << "the shrink alone takes 0.3 s";
     EXPECT_TRUE((*component(entity(dumps_.at(finished), kFirst), "Ghost"))["catched"].get<bool>());
     EXPECT_EQ(vacuum(finished)["ghostsInBackpack"], 1);
 

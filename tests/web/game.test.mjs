@@ -165,9 +165,13 @@ const storedFile = (file) => page.evaluate(async ({ dir, file }) => {
 }, { dir: dataDir, file });
 
 test('leaving the page pauses the game and saves into the browser\'s storage; coming back resumes it', async () => {
-  await page.keyboard.press('KeyG');  // five coins, for now only in memory
-  await page.waitForFunction(() => window.ghostsweep.dump().entities
-    .find((e) => e.path === 'SaveLoadManager').components[0].fields.playerData.currentMoney === 5);
+  // Five coins more, for now only in memory. The walks before may have caught
+  // and sold ghosts, and a slow machine walks longer: counted from what is held.
+  const money = () => window.ghostsweep.dump().entities
+    .find((e) => e.path === 'SaveLoadManager').components[0].fields.playerData.currentMoney;
+  const before = await page.evaluate(money);
+  await page.keyboard.press('KeyG');
+  await page.waitForFunction(`(${money})() >= ${before + 5}`);
   const copies = await page.evaluate(() => window.ghostsweep.storageCopies());
   await setHidden(true);
   await page.waitForFunction((n) => window.ghostsweep.storageCopies() > n, copies);

@@ -87,14 +87,18 @@ void AutoplayScene::ReadBlocks(eng::World& world, std::vector<GroundBox>& out) {
     // Above the ground's top and below the character's head.
     static constexpr float kLowest = 0.1f, kHighest = 1.8f;
     out.clear();
-    world.findObjectsOfType(boxScratch_);
+    world.findObjectsOfType(colliderScratch_);
     const GhostSucker* sucker = sucker_.get();
-    for (const eng::BoxCollider* box : boxScratch_) {
-        if (!box->isActiveAndEnabled() || box->isTrigger || box->attachedRigidbody()) continue;
+    const eng::Entity* hook = hook_.get();
+    for (const eng::Collider* c : colliderScratch_) {
+        if (!c->isActiveAndEnabled() || c->isTrigger || c->attachedRigidbody()) continue;
         eng::Vec3 lo, hi;
-        box->worldBounds(lo, hi);
+        c->worldBounds(lo, hi);
         if (hi.y <= kLowest || lo.y >= kHighest) continue;
-        out.push_back({{lo.x, lo.z}, {hi.x, hi.z}, sucker && sucker->obstacleMask.contains(box->layer())});
+        out.push_back({{lo.x, lo.z},
+                       {hi.x, hi.z},
+                       sucker && sucker->obstacleMask.contains(c->layer()),
+                       !hook || &c->entity() != hook});
     }
 }
 

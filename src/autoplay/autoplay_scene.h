@@ -15,7 +15,7 @@
 #include "autoplay/situation.h"
 #include "catching/ghost_sucker.h"
 #include "platform/base/math.h"
-#include "platform/physics/box_collider.h"
+#include "platform/physics/collider.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/world.h"
@@ -54,10 +54,11 @@ public:
     float JoystickRange();
 
     // The level's standing blocks, for the planner: every enabled, solid,
-    // static box collider that reaches into the character's height (the
-    // walls and the obstacles; not the ground under it), by its world
-    // bounds; those on the vacuum's obstacle layers hide ghosts. A scan of
-    // the scene's components, made once a level.
+    // static collider that reaches into the character's height (the walls,
+    // the obstacles and the hook's post; not the ground under it), by its
+    // world bounds; those on the vacuum's obstacle layers hide ghosts, and
+    // the hook's own does not stop the rope tied to it. A scan of the
+    // scene's components, made once a level.
     void ReadBlocks(eng::World& world, std::vector<GroundBox>& out);
     // The character's radius on the ground (its collider's), 0 without one.
     float CharacterRadius() const;
@@ -78,7 +79,7 @@ private:
     eng::Ref<GameOverUI> gameOver_;
     eng::Ref<MoneyUI> moneyUI_;
     eng::Ref<eng::Entity> hook_;
-    std::vector<eng::BoxCollider*> boxScratch_;
+    std::vector<eng::Collider*> colliderScratch_;
     long long lastLookUp_ = -1000000;
     std::optional<eng::Vec2> lastJoystickPoint_;
 };

@@ -92,17 +92,26 @@ eng::Vec2 PathPlanner::Centre(int cell) const {
                                            static_cast<float>(cell / width_) + 0.5f);
 }
 
-bool PathPlanner::SegmentHits(eng::Vec2 a, eng::Vec2 b, float grow, bool onlyHiding) const {
+bool PathPlanner::Counts(const GroundBox& box, Use use) {
+    switch (use) {
+        case Use::Walk: return true;
+        case Use::Rope: return box.stopsRope;
+        case Use::Sight: return box.hidesGhosts;
+    }
+    return true;
+}
+
+bool PathPlanner::SegmentHits(eng::Vec2 a, eng::Vec2 b, float grow, Use use) const {
     for (const GroundBox& box : boxes_)
-        if ((!onlyHiding || box.hidesGhosts) && SegmentThroughBox(a, b, box, grow)) return true;
+        if (Counts(box, use) && SegmentThroughBox(a, b, box, grow)) return true;
     return false;
 }
 
 bool PathPlanner::WalkClear(eng::Vec2 a, eng::Vec2 b) const {
-    return !SegmentHits(a, b, std::max(0.0f, clearance_ - kStraightSlack), false);
+    return !SegmentHits(a, b, std::max(0.0f, clearance_ - kStraightSlack), Use::Walk);
 }
 
-bool PathPlanner::SightClear(eng::Vec2 a, eng::Vec2 b) const { return !SegmentHits(a, b, 0, true); }
+bool PathPlanner::SightClear(eng::Vec2 a, eng::Vec2 b) const { return !SegmentHits(a, b, 0, Use::Sight); }
 
 void PathPlanner::Build(std::span<const GroundBox> boxes, float walkClearance, eng::Vec2 hook) {
     boxes_.assign(boxes.begin(), boxes.end());
@@ -123,7 +132,7 @@ void PathPlanner::Build(std::span<const GroundBox> boxes, float walkClearance, e
         const eng::Vec2 at = Centre(c);
         for (const GroundBox& b : boxes_) {
             if (Inside(b, at, clearance_)) walkBlocked_[static_cast<size_t>(c)] = 1;
-            if (Inside(b, at, kRopeClearance)) ropeBlocked_[static_cast<size_t>(c)] = 1;
+            if (b.stopsRope && Inside(b, at, kRopeClearance)) ropeBlocked_[static_cast<size_t>(c)] = 1;
         }
     }
     rope_.assign(cells, kUnreachable);
@@ -145,7 +154,7 @@ void PathPlanner::SpreadRope(eng::Vec2 hook) {
     // spread from those round the corners.
     open_.clear();
     for (int c = 0; c < width_ * height_; ++c) {
-        if (ropeBlocked_[static_cast<size_t>(c)] || SegmentHits(hook, Centre(c), kRopeClearance, false)) continue;
+        if (ropeBlocked_[static_cast<size_t>(c)] || SegmentHits(hook, Centre(c), kRopeClearance, Use::Rope)) continue;
         rope_[static_cast<size_t>(c)] = glm::length(Centre(c) - hook);
         PushOpen(open_, rope_[static_cast<size_t>(c)], c);
     }
@@ -172,7 +181,7 @@ void PathPlanner::SpreadRope(eng::Vec2 hook) {
 float PathPlanner::RopeTo(eng::Vec2 at) const {
     const int c = CellAt(at);
     if (c < 0) return kUnreachable;
-    if (!SegmentHits(hook_, at, kRopeClearance, false)) return glm::length(at - hook_);
+    if (!SegmentHits(hook_, at, kRopeClearance, Use::Rope)) return glm::length(at - hook_);
     const float here = rope_[static_cast<size_t>(c)];
     if (here < kUnreachable) return here + glm::length(at - Centre(c));
     // On a box's rim: the rope to the nearest cell beside it.

@@ -27,13 +27,14 @@
 
 namespace gs {
 
-// A box's footprint on the ground: x and z of its world bounds. `hidesGhosts`
-// for one on the vacuum's obstacle layers; the others (walls) only stop the
-// walk and the rope.
+// A box's footprint on the ground: x and z of its world bounds. Every box
+// stops the walk; `hidesGhosts` for one on the vacuum's obstacle layers (the
+// walls do not), and not `stopsRope` for what the rope is tied to (the hook).
 struct GroundBox {
     eng::Vec2 min{0, 0};
     eng::Vec2 max{0, 0};
     bool hidesGhosts = false;
+    bool stopsRope = true;
 };
 
 class PathPlanner {
@@ -62,7 +63,7 @@ public:
     // Whether nothing that hides a ghost lies between `a` and `b`.
     bool SightClear(eng::Vec2 a, eng::Vec2 b) const;
     // Whether a straight rope from `a` to `b` would pass through a box.
-    bool RopeBlocked(eng::Vec2 a, eng::Vec2 b) const { return SegmentHits(a, b, 0, false); }
+    bool RopeBlocked(eng::Vec2 a, eng::Vec2 b) const { return SegmentHits(a, b, 0, Use::Rope); }
 
     // A walk from `from` to within `reach` of `to` (and in sight of it when
     // `needSight`), through cells whose rope is at most `ropeLimit`.
@@ -79,7 +80,9 @@ private:
     int NearestFree(eng::Vec2 p) const;
     // Whether the move (dx, dy) from cell (x, y) squeezes past a blocked cell.
     bool CutsCorner(const std::vector<uint8_t>& blocked, int x, int y, int dx, int dy) const;
-    bool SegmentHits(eng::Vec2 a, eng::Vec2 b, float grow, bool onlyHiding) const;
+    enum class Use { Walk, Rope, Sight };  // which boxes count
+    static bool Counts(const GroundBox& box, Use use);
+    bool SegmentHits(eng::Vec2 a, eng::Vec2 b, float grow, Use use) const;
     void SpreadRope(eng::Vec2 hook);
 
     std::vector<GroundBox> boxes_;

@@ -10,9 +10,12 @@
 //     point toward the goal's direction (StickMapping), updated as the goal
 //     moves; the finger lifts on arrival, so the character stops.
 // A walk follows a path planned round the level's walls and blocks
-// (PathPlanner, laid out once a level from the scene's box colliders), kept
-// within what the rope allows, and planned again when the goal changes or
-// drifts. The player keeps track of how the rope wraps (RopeTrail).
+// (PathPlanner, laid out once a level from the scene's solid static
+// colliders), kept within what the rope allows, and planned again when the
+// goal changes or drifts, after a detour or an unwind. The player keeps
+// track of how the rope wraps (RopeTrail), and gives each free ghost its
+// cost in rope round the blocks (Situation::FreeGhost::ropeToCatch) before
+// the chooser weighs it.
 // It unsticks itself: a walk that gets no nearer for kStallFrames first,
 // when more rope is out than the shortest way takes, walks back round the
 // rope's bends and plans again; else it turns off on a detour (a seeded turn
@@ -20,17 +23,17 @@
 // counts as arrived. At the kStallsBeforeGivingUp-th
 // stall, or after kStandFrames standing in a zone with nothing happening, it
 // gives the goal up for kGiveUpFrames and logs it. In the sell zone, held
-// ghosts that do not drop make it step out and come back in. All its choices come from the scene and its own generator seeded
-// at creation, so a seed gives one run.
+// ghosts that do not drop make it step out and come back in. All its
+// choices come from the scene and its own generator seeded at creation, so a
+// seed gives one run.
 #include <cstdint>
-
 #include <vector>
 
 #include "autoplay/autoplay_random.h"
 #include "autoplay/autoplay_scene.h"
+#include "autoplay/autoplay_target.h"
 #include "autoplay/path_planner.h"
 #include "autoplay/rope_trail.h"
-#include "autoplay/autoplay_target.h"
 #include "autoplay/situation.h"
 #include "autoplay/target_chooser.h"
 #include "platform/input/input_source.h"

@@ -12,7 +12,20 @@
 
 namespace gs {
 
-AutoplayPlayer::AutoplayPlayer(uint64_t seed) : random_(seed) {}
+namespace {
+eng::Vec2 Ground(eng::Vec3 p) { return {p.x, p.z}; }
+constexpr size_t kPathCapacity = 512;
+}  // namespace
+
+AutoplayPlayer::AutoplayPlayer(uint64_t seed) : random_(seed) { path_.reserve(kPathCapacity); }
+
+void AutoplayPlayer::SeeLevel(eng::World& world) {
+    if (planner_.Built() || !seen_.playing || !seen_.hook) return;
+    scene_.ReadBlocks(world, blocks_);
+    if (blocks_.empty()) return;
+    planner_.Build(blocks_, scene_.CharacterRadius() + kWalkMargin, Ground(*seen_.hook));
+    trail_.Reset(Ground(*seen_.hook), Ground(seen_.player));
+}
 
 float AutoplayPlayer::DragPixels() {
     return scene_.JoystickRange() * scene_.JoystickPixelsPerUnit() * StickMapping::kFullPushOvershoot;
@@ -35,6 +48,7 @@ void AutoplayPlayer::feed(long long frame, PauseListener& /*pause*/) {
         // the last level's ghosts and zones holds.
         Lift();
         chooser_.Forget();
+        planner_.Reset();
         goal_ = {};
         waitFrames_ = kSettleFrames;
     }
@@ -49,6 +63,11 @@ void AutoplayPlayer::feed(long long frame, PauseListener& /*pause*/) {
     }
 
     scene_.Read(seen_, DragPixels());
+    SeeLevel(*world);
+    if (planner_.Built()) {
+        trail_.Follow(Ground(seen_.player), planner_);
+        for (Situation::FreeGhost& g : seen_.ghosts) g.ropeToCatch = planner_.RopeToCatch(Ground(g.position));
+    }
     ReportLevel(frame);
     target_ = chooser_.Choose(seen_, frame);
     if (target_.IsTap()) {
@@ -133,21 +152,66 @@ void AutoplayPlayer::Stand(long long frame) {
     if (standFrames_ > kStandFrames) GiveUp("nothing happens here", frame);
 }
 
+void AutoplayPlayer::Replan() {
+    plannedTo_ = target_.place;
+    next_ = 0;
+    if (!planner_.Built()) {
+        path_.clear();
+        return;
+    }
+    // A ghost is caught from within the planner's catch reach in sight of
+    // it; a zone is reached at its centre.
+    const bool ghost = target_.kind == AutoplayTarget::Kind::Ghost;
+    const float reach = ghost ? PathPlanner::kCatchReach : 0.5f * TargetChooser::kZoneCentreRadius;
+    const float rope = seen_.ropeLength >= 0 ? seen_.ropeLength - kRopeSlack : PathPlanner::kUnreachable;
+    planner_.Plan(Ground(seen_.player), Ground(target_.place), reach, ghost, rope, path_);
+}
+
+eng::Vec3 AutoplayPlayer::PathHeading() {
+    const eng::Vec2 at = Ground(seen_.player);
+    const eng::Vec2 goal = Ground(target_.place);
+    while (next_ < path_.size()) {
+        if (glm::length(path_[next_] - at) < kWaypointRadius) {
+            ++next_;
+            continue;
+        }
+        // Cut short what a straight line covers.
+        const eng::Vec2 after = next_ + 1 < path_.size() ? path_[next_ + 1] : goal;
+        if (planner_.WalkClear(at, after) && (next_ + 1 < path_.size() || !planner_.RopeBlocked(at, goal))) {
+            ++next_;
+            continue;
+        }
+        break;
+    }
+    const eng::Vec2 to = next_ < path_.size() ? path_[next_] - at : goal - at;
+    return {to.x, 0, to.y};
+}
+
+float AutoplayPlayer::Remaining() const {
+    const eng::Vec2 at = Ground(seen_.player);
+    const eng::Vec2 goal = Ground(target_.place);
+    if (next_ >= path_.size()) return glm::length(goal - at);
+    float total = glm::length(path_[next_] - at);
+    for (size_t i = next_ + 1; i < path_.size(); ++i) total += glm::length(path_[i] - path_[i - 1]);
+    return total + glm::length(goal - path_.back());
+}
+
 void AutoplayPlayer::Walk(long long frame) {
-    eng::Vec3 to = target_.place - seen_.player;
-    to.y = 0;
-    const float distance = glm::length(to);
     if (!target_.SameGoal(goal_)) {
         goal_ = target_;
-        bestDistance_ = distance;
+        Replan();
+        bestDistance_ = Remaining();
         lastNearer_ = frame;
         stalls_ = 0;
         detourUntil_ = -1;
+        unwindUntil_ = -1;
         standFrames_ = 0;
         standHeld_ = -1;
         stepOuts_ = 0;
         settled_ = false;
         steppingOutUntil_ = -1;
+    } else if (unwindUntil_ < 0 && glm::length(Ground(target_.place - plannedTo_)) > kReplanDrift) {
+        Replan();  // the ghost moved off: the progress made so far still counts
     }
     const Situation::Zone* zone = target_.kind == AutoplayTarget::Kind::SellZone      ? &seen_.sellZone
                                   : target_.kind == AutoplayTarget::Kind::UpgradeZone ? &seen_.upgradeZone
@@ -159,10 +223,30 @@ void AutoplayPlayer::Walk(long long frame) {
             return;
         }
         steppingOutUntil_ = -1;
-        bestDistance_ = distance;
+        Replan();
+        bestDistance_ = Remaining();
         lastNearer_ = frame;
     }
-    eng::Vec3 heading = to;
+    if (unwindUntil_ >= 0) {
+        // Back to the rope's last bend until it lies the short way again.
+        const eng::Vec2 at = Ground(seen_.player);
+        if (frame < unwindUntil_ && trail_.Bends() > 0 &&
+            trail_.Length() > planner_.RopeTo(at) + 0.5f * kUnwindExcess) {
+            const eng::Vec2 back = trail_.Bend() - at;
+            Push({back.x, 0, back.y});
+            return;
+        }
+        unwindUntil_ = -1;
+        Replan();
+        bestDistance_ = Remaining();
+        lastNearer_ = frame;
+    }
+    if (detourUntil_ >= 0 && frame >= detourUntil_) {
+        detourUntil_ = -1;
+        Replan();  // from where the detour led
+    }
+    const float distance = Remaining();
+    eng::Vec3 heading = PathHeading();
     if (frame < detourUntil_) {
         heading = detour_;
     } else if (target_.arrived || (zone && zone->inside && settled_)) {
@@ -184,8 +268,19 @@ void AutoplayPlayer::Walk(long long frame) {
             GiveUp("no nearer after detours", frame);
             return;
         }
+        if (planner_.Built() && trail_.Bends() > 0 &&
+            trail_.Length() > planner_.RopeTo(Ground(seen_.player)) + kUnwindExcess) {
+            // The rope went round the long way and holds the character:
+            // take it back round the bends, then plan again.
+            unwindUntil_ = frame + kUnwindFrames;
+            lastNearer_ = unwindUntil_;
+            const eng::Vec2 back = trail_.Bend() - Ground(seen_.player);
+            Push({back.x, 0, back.y});
+            return;
+        }
         // Turn off to one side (the rope or an obstacle is in the way), then
         // try again from there.
+        const eng::Vec3 to = heading;
         const float side = random_.Value() < 0.5f ? -1.0f : 1.0f;
         const float angle = glm::radians(side * random_.Range(70.0f, 110.0f));
         const float c = std::cos(angle), s = std::sin(angle);

@@ -9,18 +9,31 @@
 //   - a walk: a press where the joystick takes it, then a drag from that
 //     point toward the goal's direction (StickMapping), updated as the goal
 //     moves; the finger lifts on arrival, so the character stops.
-// It unsticks itself: a walk that gets no nearer for kStallFrames turns off
-// on a detour (a seeded turn of 70..110 degrees either way for 0.4..0.8 s);
-// a stall inside a zone counts as arrived. At the kStallsBeforeGivingUp-th
+// A walk follows a path planned round the level's walls and blocks
+// (PathPlanner, laid out once a level from the scene's solid static
+// colliders), kept within what the rope allows, and planned again when the
+// goal changes or drifts, after a detour or an unwind. The player keeps
+// track of how the rope wraps (RopeTrail), and gives each free ghost its
+// cost in rope round the blocks (Situation::FreeGhost::ropeToCatch) before
+// the chooser weighs it.
+// It unsticks itself: a walk that gets no nearer for kStallFrames first,
+// when more rope is out than the shortest way takes, walks back round the
+// rope's bends and plans again; else it turns off on a detour (a seeded turn
+// of 70..110 degrees either way for 0.4..0.8 s); a stall inside a zone
+// counts as arrived. At the kStallsBeforeGivingUp-th
 // stall, or after kStandFrames standing in a zone with nothing happening, it
 // gives the goal up for kGiveUpFrames and logs it. In the sell zone, held
-// ghosts that do not drop make it step out and come back in. All its choices come from the scene and its own generator seeded
-// at creation, so a seed gives one run.
+// ghosts that do not drop make it step out and come back in. All its
+// choices come from the scene and its own generator seeded at creation, so a
+// seed gives one run.
 #include <cstdint>
+#include <vector>
 
 #include "autoplay/autoplay_random.h"
 #include "autoplay/autoplay_scene.h"
 #include "autoplay/autoplay_target.h"
+#include "autoplay/path_planner.h"
+#include "autoplay/rope_trail.h"
 #include "autoplay/situation.h"
 #include "autoplay/target_chooser.h"
 #include "platform/input/input_source.h"
@@ -41,6 +54,18 @@ public:
     static constexpr int kStepOutFrames = 150;
     static constexpr int kStepOutWalkFrames = 180;  // at most; it turns back once out
     static constexpr int kStepOutsBeforeGivingUp = 3;
+    // The planner keeps the character's centre this far off the blocks, past
+    // its own radius, and replans when the goal has drifted this far from
+    // where the path was planned to.
+    static constexpr float kWalkMargin = 0.15f;
+    static constexpr float kReplanDrift = 1.0f;
+    static constexpr float kWaypointRadius = 0.3f;
+    // The rope the walks may use: its length less this (it sags).
+    static constexpr float kRopeSlack = 0.5f;
+    // A stall with this much more rope out than the shortest way takes walks
+    // back round the bends first, for at most kUnwindFrames.
+    static constexpr float kUnwindExcess = 1.0f;
+    static constexpr int kUnwindFrames = 240;
 
     explicit AutoplayPlayer(uint64_t seed);
 
@@ -58,6 +83,15 @@ private:
     // Holds the stick toward `heading` (pressing first when the finger is up).
     void Push(eng::Vec3 heading);
     void GiveUp(const char* why, long long frame);
+    // Lays out the level's map once its blocks and hook are there.
+    void SeeLevel(eng::World& world);
+    // Plans the walk to the target from where the player stands.
+    void Replan();
+    // Toward the next waypoint, skipping those already passed or cut short;
+    // the target itself once past the last.
+    eng::Vec3 PathHeading();
+    // What is left of the planned walk (path and final stretch to the target).
+    float Remaining() const;
     // Logs one line per completed level, for the balance table:
     // "autoplay: level L completed in F frames (S s of game time): G ghosts,
     // M money earned, U upgrades bought" (L 1-based).
@@ -66,6 +100,13 @@ private:
 
     AutoplayRandom random_;
     AutoplayScene scene_;
+    PathPlanner planner_;
+    RopeTrail trail_;
+    std::vector<GroundBox> blocks_;
+    std::vector<eng::Vec2> path_;  // the walk's waypoints, reserved once
+    size_t next_ = 0;              // the waypoint headed for
+    eng::Vec3 plannedTo_{0, 0, 0};
+    long long unwindUntil_ = -1;
     TargetChooser chooser_;
     Situation seen_;
     AutoplayTarget target_;

@@ -9,6 +9,8 @@
 #include "core/level_info.h"
 #include "core/save_load_manager.h"
 #include "ui/money_ui.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
@@ -79,6 +81,34 @@ void AutoplayScene::LookUp(eng::World& w, bool everything) {
     find(gameOver_);
     find(moneyUI_);
     if (everything || !hook_) hook_ = w.findWithTag(RopeNew::kHookTag);
+}
+
+void AutoplayScene::ReadBlocks(eng::World& world, std::vector<GroundBox>& out) {
+    // Above the ground's top and below the character's head.
+    static constexpr float kLowest = 0.1f, kHighest = 1.8f;
+    out.clear();
+    world.findObjectsOfType(colliderScratch_);
+    const GhostSucker* sucker = sucker_.get();
+    const eng::Entity* hook = hook_.get();
+    for (const eng::Collider* c : colliderScratch_) {
+        if (!c->isActiveAndEnabled() || c->isTrigger || c->attachedRigidbody()) continue;
+        eng::Vec3 lo, hi;
+        c->worldBounds(lo, hi);
+        if (hi.y <= kLowest || lo.y >= kHighest) continue;
+        out.push_back({{lo.x, lo.z},
+                       {hi.x, hi.z},
+                       sucker && sucker->obstacleMask.contains(c->layer()),
+                       !hook || &c->entity() != hook});
+    }
+}
+
+float AutoplayScene::CharacterRadius() const {
+    const PlayerController* player = player_.get();
+    const eng::CapsuleCollider* body = player ? player->entity().getComponent<eng::CapsuleCollider>() : nullptr;
+    if (!body) return 0;
+    eng::Vec3 lo, hi;
+    body->worldBounds(lo, hi);
+    return 0.5f * std::min(hi.x - lo.x, hi.z - lo.z);
 }
 
 std::optional<eng::Vec2> AutoplayScene::PressPoint(eng::Button* button) {

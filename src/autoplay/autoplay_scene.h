@@ -9,10 +9,13 @@
 // a frame after the scene) at most every kLookupInterval frames, so a frame
 // of autoplay scans the scene's components rarely.
 #include <optional>
+#include <vector>
 
+#include "autoplay/path_planner.h"
 #include "autoplay/situation.h"
 #include "catching/ghost_sucker.h"
 #include "platform/base/math.h"
+#include "platform/physics/collider.h"
 #include "platform/scene/entity.h"
 #include "platform/scene/handle.h"
 #include "platform/scene/world.h"
@@ -50,6 +53,16 @@ public:
     float JoystickPixelsPerUnit();
     float JoystickRange();
 
+    // The level's standing blocks, for the planner: every enabled, solid,
+    // static collider that reaches into the character's height (the walls,
+    // the obstacles and the hook's post; not the ground under it), by its
+    // world bounds; those on the vacuum's obstacle layers hide ghosts, and
+    // the hook's own does not stop the rope tied to it. A scan of the
+    // scene's components, made once a level.
+    void ReadBlocks(eng::World& world, std::vector<GroundBox>& out);
+    // The character's radius on the ground (its collider's), 0 without one.
+    float CharacterRadius() const;
+
     PlayerController* Player() const { return player_.get(); }
     GhostSucker* Sucker() const { return sucker_.get(); }
 
@@ -66,6 +79,7 @@ private:
     eng::Ref<GameOverUI> gameOver_;
     eng::Ref<MoneyUI> moneyUI_;
     eng::Ref<eng::Entity> hook_;
+    std::vector<eng::Collider*> colliderScratch_;
     long long lastLookUp_ = -1000000;
     std::optional<eng::Vec2> lastJoystickPoint_;
 };

@@ -19,6 +19,10 @@ struct Situation {
     struct FreeGhost {
         eng::Vec3 position{0, 0, 0};
         eng::Ref<eng::Entity> entity;
+        // The rope a catch of it takes, round the level's blocks (the
+        // planner's RopeToCatch); -1 while unknown, and then the straight
+        // distance from the hook stands in.
+        float ropeToCatch = -1;
     };
     // A zone of the level: where it is, and whether the player stands in it.
     struct Zone {

@@ -53,17 +53,19 @@ bool TargetChooser::GivenUp(const eng::Ref<eng::Entity>& what) const {
     return false;
 }
 
-bool TargetChooser::InReach(const Situation& s, eng::Vec3 at) const {
+bool TargetChooser::InReach(const Situation& s, const Situation::FreeGhost& g) const {
     if (!s.hook || s.ropeLength < 0) return true;  // no tether that we know of
-    // The player's own place counts as reachable only while the rope allows
-    // it there: the vacuum pulls from where the player can stand.
-    return GroundDistance(*s.hook, at) <= s.ropeLength - kRopeReachMargin ||
-           (GroundDistance(s.player, at) <= s.suckRadius && GroundDistance(*s.hook, s.player) <= s.ropeLength);
+    // The rope round the blocks, when the planner has said; without it, the
+    // straight line, or the vacuum's pull from where the player stands (its
+    // own place counts only while the rope allows it there).
+    if (g.ropeToCatch >= 0) return g.ropeToCatch <= s.ropeLength - kRopeReachMargin;
+    return GroundDistance(*s.hook, g.position) <= s.ropeLength - kRopeReachMargin ||
+           (GroundDistance(s.player, g.position) <= s.suckRadius && GroundDistance(*s.hook, s.player) <= s.ropeLength);
 }
 
 bool TargetChooser::AnyInReach(const Situation& s) const {
     for (const Situation::FreeGhost& g : s.ghosts)
-        if (!GivenUp(g.entity) && InReach(s, g.position)) return true;
+        if (!GivenUp(g.entity) && InReach(s, g)) return true;
     return false;
 }
 
@@ -89,7 +91,7 @@ int TargetChooser::NearestGhost(const Situation& s, bool inReach) const {
     float bestDistance = 0;
     for (size_t i = 0; i < s.ghosts.size(); ++i) {
         const Situation::FreeGhost& g = s.ghosts[i];
-        if (GivenUp(g.entity) || InReach(s, g.position) != inReach) continue;
+        if (GivenUp(g.entity) || InReach(s, g) != inReach) continue;
         const float d = GroundDistance(s.player, g.position);
         if (best < 0 || d < bestDistance) {
             best = static_cast<int>(i);
@@ -148,7 +150,7 @@ AutoplayTarget TargetChooser::Choose(const Situation& s, long long frame) {
     int pick = NearestGhost(s, true);
     if (pick >= 0 && currentGhost_ && s.ghosts[static_cast<size_t>(pick)].entity != currentGhost_) {
         for (const Situation::FreeGhost& g : s.ghosts) {
-            if (g.entity != currentGhost_ || GivenUp(g.entity) || !InReach(s, g.position)) continue;
+            if (g.entity != currentGhost_ || GivenUp(g.entity) || !InReach(s, g)) continue;
             const float kept = GroundDistance(s.player, g.position);
             const float nearer = GroundDistance(s.player, s.ghosts[static_cast<size_t>(pick)].position);
             if (nearer >= 0.5f * kept) pick = static_cast<int>(&g - s.ghosts.data());

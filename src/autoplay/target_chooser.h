@@ -11,7 +11,7 @@
 //   3. a full tank, or ghosts still dropping while it stands in the sell
 //      zone: the sell zone;
 //   4. money that covers an upgrade's next cost: the upgrade zone;
-//   5. the nearest free ghost within the rope's reach of the hook (it keeps
+//   5. the nearest free ghost within the rope's reach (it keeps
 //      its ghost until that one is caught, unless another is less than half
 //      as far);
 //   6. ghosts in the tank and none left in reach: the sell zone, so that
@@ -29,11 +29,13 @@ namespace gs {
 
 class TargetChooser {
 public:
-    // A ghost counts as in reach when it lies within the rope's length less
-    // this margin of the hook (the rope sags and bends round corners, so its
-    // full length is never all walkable), or within the vacuum's radius of
-    // the player, who stands on a reachable point. Anything further waits for
-    // a longer rope rather than a walk that the tether stops short.
+    // A ghost counts as in reach when the rope a catch of it takes
+    // (Situation::FreeGhost::ropeToCatch, round the blocks) is within the
+    // rope's length less this margin (the rope sags, so its full length is
+    // never all walkable). Without that figure: when it lies within the
+    // rope's length less the margin of the hook, or within the vacuum's
+    // radius of the player, who stands on a reachable point. Anything further
+    // waits for a longer rope rather than a walk that the tether stops short.
     static constexpr float kRopeReachMargin = 0.75f;
     // A zone counts as reached within this distance of its centre (the
     // triggers are wider), so that the character stops well inside.
@@ -50,7 +52,7 @@ public:
 
 private:
     bool GivenUp(const eng::Ref<eng::Entity>& what) const;
-    bool InReach(const Situation& s, eng::Vec3 at) const;
+    bool InReach(const Situation& s, const Situation::FreeGhost& g) const;
     bool AnyInReach(const Situation& s) const;
     // The upgrade to tap in the zone's centre; -1 for none.
     int UpgradeToBuy(const Situation& s) const;

@@ -1,8 +1,9 @@
 // The autoplay player in scene 0, fed frame by frame as the frame loop feeds
 // it: it starts the level and spends its money in the upgrade zone through
 // the HUD's buttons (the tutorial's first, the rope while no ghost is in
-// reach, else the cheapest) until nothing is affordable; a blocked walk
-// detours and gives up; and its frames allocate nothing.
+// reach, else the cheapest) until nothing is affordable; a walk goes round a
+// block on the side the rope allows; a blocked walk detours and gives up;
+// and its frames allocate nothing.
 #include "autoplay/autoplay_player.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "platform/scene/entity.h"
 #include "platform/scene/assets.h"
 #include "player/player_controller.h"
+#include "player/rope_new.h"
 
 namespace {
 
@@ -154,6 +156,48 @@ TEST_F(AutoplayInSceneZero, ABlockedWalkDetoursToTheSidesThenGivesTheGhostUp) {
     EXPECT_GT(widest, 1.0f) << "the detours lead off to the sides";
     const eng::Vec3 end = gs::PlayerController::instance->entity().position();
     EXPECT_GT(side * ((acrossZ ? end.z : end.x) - along), 0.0f) << "the wall held";
+}
+
+// A block across the way to the one ghost left free, further from it than
+// the vacuum pulls, its west end far past what the first level's shortest
+// rope allows from the hook: the walk goes round its east end, by the hook,
+// the vacuum pulls the ghost once past the block (which hides it until
+// then), and nothing is given up. Steering straight at the ghost, the walk
+// stalls against the block.
+TEST_F(AutoplayInSceneZero, AGhostBehindABlockIsWalkedRoundOnTheSideTheRopeAllows) {
+    loadScene("scenes/main.json");
+    step();
+    step();  // the level is spawned a frame after the scene
+    gs::Ghost* target = nullptr;
+    for (const eng::Ref<gs::Ghost>& ref : gs::LevelInfo::Instance->ghosts) {
+        gs::Ghost* g = ref.get();
+        if (!g) continue;
+        if (g->entity().name() == "Ghost") {
+            target = g;
+        } else {
+            g->entity().setActive(false);
+        }
+    }
+    ASSERT_NE(target, nullptr);
+    ASSERT_NEAR(target->entity().position().z, 4.8f, 0.5f) << "the first level's ghost in front of the start";
+    const eng::Entity* hook = world->findWithTag(gs::RopeNew::kHookTag);
+    ASSERT_NE(hook, nullptr);
+    ASSERT_NEAR(hook->position().x, 3, 0.01f);
+    ASSERT_NEAR(hook->position().z, 2.5f, 0.01f);
+    eng::Entity& block = world->createEntity("Block");
+    block.setLayer(10);
+    block.setPosition({-1, 1, 1.2f});
+    block.addComponent<eng::BoxCollider>().size = {6, 2, 0.4f};
+
+    gs::AutoplayPlayer finger(7);
+    float westmost = 0;
+    const bool caught = playUntil(finger, 900, [&] {
+        westmost = std::min(westmost, gs::PlayerController::instance->entity().position().x);
+        return target->IsCaught();
+    });
+    EXPECT_TRUE(caught);
+    EXPECT_FALSE(log.contains("autoplay: gave up"));
+    EXPECT_GT(westmost, -2.0f) << "it went the way the rope does not allow";
 }
 
 // A person's finger costs the game nothing per frame; neither may this one,

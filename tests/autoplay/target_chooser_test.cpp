@@ -98,6 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
                        s.held = 1;
                    },
                    Kind::Ghost, "OutOfReach", {}},
+        ChoiceCase{"AGhostWhoseCatchTakesMoreRopeRoundTheBlocksIsNotInReach",
+                   [](gs::Situation& s, ChooserWorld&) { s.ghosts[1].ropeToCatch = 9; }, Kind::Ghost, "Far", {}},
+        ChoiceCase{"TheRopeACatchTakesDecidesReachOverTheStraightLine",
+                   [](gs::Situation& s, ChooserWorld&) {
+                       // 7 from the hook in a straight line, but caught from
+                       // nearer with 5 of rope.
+                       s.ghosts = {{{8, 0, 0}, s.ghosts[2].entity, 5}};
+                       s.held = 1;
+                   },
+                   Kind::Ghost, "OutOfReach", {}},
         ChoiceCase{"OnlyGhostsOutOfReachAreTriedAnyway",
                    [](gs::Situation& s, ChooserWorld&) { s.ghosts.erase(s.ghosts.begin(), s.ghosts.begin() + 2); },
                    Kind::Ghost, "OutOfReach", {}},

@@ -145,11 +145,19 @@ public:
 
     void fixedStep(float dt) override;
     void componentDestroyed(Component& c) override;
+    void entityActivated(Entity& e) override;
+    void entityDeactivated(Entity& e) override;
 
     // The Bullet side, private to the engine's .cpp files.
     struct Impl;
 
 private:
+    friend class Rigidbody;
+    // AddForce's continuous modes, and MovePosition/MoveRotation: they put
+    // the body on the list of those the next step looks at.
+    void accelerate(Rigidbody& body, Vec3 acceleration);
+    void touch(Rigidbody& body);
+
     std::unique_ptr<Impl> impl_;
 };
 

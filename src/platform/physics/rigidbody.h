@@ -32,6 +32,8 @@
 
 namespace eng {
 
+class Physics;
+
 enum class ForceMode : uint8_t {
     Force,           // continuous: accelerates by force / mass over the step
     Acceleration,    // continuous, ignoring mass
@@ -119,12 +121,19 @@ public:
 
 private:
     friend class Physics;
-    Vec3 accumulatedAcceleration_{0, 0, 0};  // continuous forces / mass, cleared by each step
+    void accelerate(Vec3 acceleration);
+    // Continuous forces / mass of the step numbered forcesStep_: a later
+    // step's first force starts them again from zero, so those that a
+    // sleeping body dropped never carry over.
+    Vec3 accumulatedAcceleration_{0, 0, 0};
+    uint64_t forcesStep_ = 0;
     Vec3 movePosition_{0, 0, 0};
     Quat moveRotation_ = identityQuat();
     bool hasMovePosition_ = false;
     bool hasMoveRotation_ = false;
+    bool queued_ = false;  // on the physics' list of bodies that the next step looks at
     int physicsSlot_ = -1;  // index in the Physics body table; -1 when not in one
+    Physics* physics_ = nullptr;  // the physics it is in; cleared when it leaves, or that physics goes
 };
 
 }  // namespace eng

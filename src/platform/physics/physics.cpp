@@ -1304,8 +1304,12 @@ void Physics::accelerate(Rigidbody& body, Vec3 a) {
     body.accumulatedAcceleration_ += a;
     // Below the sleep threshold a sleeping body drops them (rigidbody.h), so
     // such a body need not be looked at; the step tests it exactly.
-    if (!body.queued_ && glm::length(body.accumulatedAcceleration_) * m.stepLength() >= kSleepLinearSpeed)
-        m.queueBody(body);
+    // Squared, and a little early: rounding must never leave out a body that
+    // the exact test would wake.
+    if (body.queued_) return;
+    const float reach = m.stepLength() / kSleepLinearSpeed;
+    const Vec3& f = body.accumulatedAcceleration_;
+    if (glm::dot(f, f) * reach * reach >= 0.99f) m.queueBody(body);
 }
 
 void Physics::touch(Rigidbody& body) { impl_->queueBody(body); }

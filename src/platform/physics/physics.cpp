@@ -772,7 +772,8 @@ struct Physics::Impl {
             allColliders = false;
         }
         sortQueue(colliderQueue);
-        for (const int index : colliderQueue) {
+        for (size_t k = 0; k < colliderQueue.size(); ++k) {
+            const int index = colliderQueue[k];
             const auto i = static_cast<uint32_t>(index);
             ColliderWatch& w = colliderWatch[i];
             w.queued = false;
@@ -872,8 +873,9 @@ struct Physics::Impl {
 
     void prepareBodies(float dt, Vec3 gravity) {
         sortQueue(bodyQueue);
-        for (const int index : bodyQueue) {
-            const auto i = static_cast<uint32_t>(index);
+        // Indexes: a rebuilt body wakes its neighbours, which joins them here.
+        for (size_t k = 0; k < bodyQueue.size(); ++k) {
+            const auto i = static_cast<uint32_t>(bodyQueue[k]);
             BodySlot& b = bodies[i];
             if (!bodies.isLive(i) || !b.rb || !b.rb->entity().activeInHierarchy()) continue;
             if (b.childrenDirty) rebuildBody(static_cast<int>(i));

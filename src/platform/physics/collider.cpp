@@ -18,8 +18,14 @@ int Collider::layer() const { return entity().layer(); }
 Rigidbody* Collider::attachedRigidbody() const { return entity().getComponentInParent<Rigidbody>(); }
 
 Collider::GeometryKey Collider::geometryKey() const {
-    GeometryKey k;
+    GeometryKey k = fieldKey();
     k.worldVersion = entity().worldVersion();
+    return k;
+}
+
+Collider::GeometryKey Collider::fieldKey() const {
+    GeometryKey k;
+    k.worldVersion = 0;
     k.center = center;
     switch (shape_) {
         case ColliderShape::Box: k.size = static_cast<const BoxCollider*>(this)->size; break;

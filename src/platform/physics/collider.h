@@ -62,6 +62,8 @@ private:
         bool operator==(const GeometryKey&) const = default;
     };
     GeometryKey geometryKey() const;
+    // The same without the entity's part (worldVersion left 0): the fields alone.
+    GeometryKey fieldKey() const;
 
     ColliderShape shape_;
     mutable GeometryKey cachedKey_;

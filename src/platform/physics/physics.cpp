@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/slot_table.h"
+#include "platform/base/time.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
@@ -188,8 +189,10 @@ constexpr float kSleepAngularSpeed = 1e-3f;
 // Wakes the dynamic bodies whose bounds meet `o`'s, before `o` moves or leaves:
 // a body asleep on a static collider or on another body must not be left
 // hanging in the air. Static colliders and sleeping bodies wake nobody in
-// Bullet themselves.
+// Bullet themselves. The body slots it wakes (or whose trigger it wakes) go
+// to `woken`: the step must look at them.
 struct WakeCallback final : btBroadphaseAabbCallback {
+    std::vector<int>* woken = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (o->isActive()) return true;
@@ -197,6 +200,9 @@ struct WakeCallback final : btBroadphaseAabbCallback {
             o->activate();
         else if (!o->hasContactResponse())
             o->forceActivationState(DISABLE_DEACTIVATION);  // a trigger asleep with its body
+        else
+            return true;
+        if (o->getUserIndex3() >= 0) woken->push_back(o->getUserIndex3());
         return true;
     }
 };
@@ -304,6 +310,56 @@ struct Physics::Impl {
     SlotTable<BodySlot> bodies;
     SlotTable<ColliderSlot> colliders;
 
+    // What a step looks at. A body is looked at when Bullet has it awake
+    // (or it is kinematic), when it has just joined, and when something may
+    // have changed it: its entity moved (the world's list of watched moves),
+    // activated or deactivated, a force above the sleep threshold, a
+    // MovePosition/MoveRotation, a collider of its changing, or a write to one
+    // of its fields. A collider likewise, when it joined, its entity moved or
+    // (de)activated, its fields changed, or a body joined or left. A sleeping
+    // crowd left alone is not visited at all: neither its components nor its
+    // entities are read.
+    //
+    // Field writes have no setter to tell of them, so each step compares the
+    // fields that a step acts on with a copy of them taken at the last visit,
+    // in one pass over these dense arrays (indexed by slot): a line or two of
+    // each component, nothing else.
+    struct BodyFields {
+        Vec3 velocity{0}, angularVelocity{0};
+        float mass = 0;
+        RigidbodyConstraints constraints;
+        bool useGravity = false, isKinematic = false;
+        bool operator==(const BodyFields&) const = default;
+        static BodyFields of(const Rigidbody& rb) {
+            return BodyFields{rb.velocity, rb.angularVelocity, rb.mass, rb.constraints, rb.useGravity, rb.isKinematic};
+        }
+    };
+    struct BodyWatch {
+        Rigidbody* rb = nullptr;  // cleared when the component dies
+        BodyFields seen;
+    };
+    struct ColliderWatch {
+        Collider* c = nullptr;  // cleared when the component dies
+        Collider::GeometryKey fields;
+        bool trigger = false, enabled = false;
+        bool queued = false;  // on colliderQueue
+    };
+    std::vector<BodyWatch> bodyWatch;
+    std::vector<ColliderWatch> colliderWatch;
+    // Slots to look at in the next step. A body's flag is Rigidbody::queued_
+    // (AddForce reads it, and the body is at hand there); a collider's is in
+    // its watch. A slot freed and taken again may be listed twice: each pass
+    // sorts and drops repeats first, which also keeps slot order.
+    std::vector<int> bodyQueue, colliderQueue;
+    std::vector<int> woken;  // what wakeAround woke, reused
+    // Look at every collider: a body joined, left or (de)activated, or the
+    // world's list of moves overflowed.
+    bool allColliders = false;
+    // Steps whose forces have been taken, which dates a body's forces
+    // (Rigidbody::forcesStep_); and the longest step yet, for the threshold.
+    uint64_t forceSteps = 1;
+    float longestStep = 0;
+
     // Active bodies by entity, sorted, for finding a collider's body quickly.
     std::vector<std::pair<const Entity*, int>> bodyByEntity;
     bool bodyIndexDirty = true;
@@ -311,21 +367,23 @@ struct Physics::Impl {
     void bodyTableChanged() {
         bodyIndexDirty = true;
         ++bodyTableVersion;
+        allColliders = true;
     }
 
     // The queries' broad phase: one leaf per collider, whatever its state
     // (switched off, inactive, not yet in a step), kept apart from the
     // dynamics world's, which holds a body's colliders as one compound and
     // knows nothing of colliders that have not joined a step yet. Leaves
-    // are fitted in each step's collider pass, and before a query when an
-    // entity of the world has moved (or a collider joined) since they were;
+    // are fitted in each step's collider pass, and before a query for the
+    // entities the world lists as moved and the colliders that joined since;
     // a collider's own fields have no setter to tell of a change, so the
     // step or a move is when a change to them is seen (physics.h).
     btDbvt queryTree;
     btAlignedObjectArray<const btDbvtNode*> queryStack;  // kept: a tree walk allocates nothing
     std::vector<int> candidates;                         // collider slots, reused
+    std::vector<int> newLeaves;                          // colliders joined since the last fit
     World* scene = nullptr;
-    bool queryTreeDirty = true;
+    bool queryTreeDirty = false;  // every leaf to fit: the world's list of moves overflowed
 
     std::vector<Contact> contacts;  // sorted: the contacts that have entered
     std::vector<Contact> found;     // this step's, sorted
@@ -342,7 +400,7 @@ struct Physics::Impl {
         // Room for a level's worth of trigger contacts from the start, so that
         // the first crowded moment does not grow these mid-game.
         for (auto* v : {&contacts, &found, &enters, &exits}) v->reserve(64);
-        candidates.reserve(64);
+        for (auto* v : {&candidates, &bodyQueue, &colliderQueue, &woken, &newLeaves}) v->reserve(64);
     }
 
     ~Impl() {
@@ -354,6 +412,7 @@ struct Physics::Impl {
         for (uint32_t i = 0; i < bodies.size(); ++i) {
             BodySlot& b = bodies[i];
             if (b.body && b.inWorld) world.removeRigidBody(b.body.get());
+            if (bodies.isLive(i) && b.rb) b.rb->physics_ = nullptr;
         }
     }
 
@@ -371,17 +430,106 @@ struct Physics::Impl {
         s.body->setUserIndex3(index);
         s.body->setDamping(0, 0);
         s.body->setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
+        if (bodyWatch.size() < bodies.size()) bodyWatch.resize(bodies.size());
+        bodyWatch[static_cast<size_t>(index)] = BodyWatch{&rb, BodyFields::of(rb)};
         bodyTableChanged();
         return index;
     }
+
+    // ---- what the next step looks at ----
+
+    void queueBody(Rigidbody& rb) {
+        if (rb.queued_ || rb.physicsSlot_ < 0) return;
+        rb.queued_ = true;
+        bodyQueue.push_back(rb.physicsSlot_);
+    }
+    void queueBodySlot(int slot) {
+        if (slot >= 0 && bodies.isLive(static_cast<uint32_t>(slot)))
+            if (Rigidbody* rb = bodies[static_cast<uint32_t>(slot)].rb) queueBody(*rb);
+    }
+    void queueCollider(int slot) {
+        ColliderWatch& w = colliderWatch[static_cast<size_t>(slot)];
+        if (w.queued || !w.c) return;
+        w.queued = true;
+        colliderQueue.push_back(slot);
+    }
+
+    static void sortQueue(std::vector<int>& q) {
+        std::sort(q.begin(), q.end());
+        q.erase(std::unique(q.begin(), q.end()), q.end());
+    }
+
+    // The entity moved (it is on the world's list): its colliders' leaves
+    // follow now, and the next step looks at its colliders and its body.
+    void moved(Entity& e) {
+        // Read, so that its next move lists it again (the world lists an
+        // entity when it goes stale after a read).
+        (void)e.worldVersion();
+        for (Component* component : e.components()) {
+            if (const Collider* c = asCollider(component)) {
+                const int slot = c->physicsSlot_;
+                if (slot < 0 || colliderWatch[static_cast<size_t>(slot)].c != c) continue;
+                if (!queryTreeDirty) fitLeaf(static_cast<uint32_t>(slot));
+                queueCollider(slot);
+            } else if (Rigidbody* rb = componentAs<Rigidbody>(component)) {
+                if (rb->physics_) queueBody(*rb);
+            }
+        }
+    }
+
+    // Takes the world's list of moved entities (physics is its one reader:
+    // the step and the queries both take it here, so neither misses what
+    // the other took). When it overflowed, everything is looked at.
+    void takeMoves() {
+        if (!scene) return;
+        if (scene->takeWatchedMoves([this](Entity& e) { moved(e); })) return;
+        queryTreeDirty = true;
+        allColliders = true;
+        for (uint32_t i = 0; i < bodies.size(); ++i)
+            if (bodies.isLive(i) && bodies[i].rb) queueBody(*bodies[i].rb);
+    }
+
+    // An entity (and all under it) went active or inactive.
+    void activeChanged(Entity& e) {
+        for (Component* component : e.components()) {
+            if (const Collider* c = asCollider(component)) {
+                if (c->physicsSlot_ >= 0 && colliderWatch[static_cast<size_t>(c->physicsSlot_)].c == c)
+                    queueCollider(c->physicsSlot_);
+            } else if (Rigidbody* rb = componentAs<Rigidbody>(component)) {
+                if (rb->physics_) queueBody(*rb);
+            }
+        }
+        for (Entity* child : e.children()) activeChanged(*child);
+    }
+
+    // Lists the bodies and colliders whose fields differ from what the last
+    // visit saw.
+    void findWrites() {
+        for (const BodyWatch& w : bodyWatch)
+            if (w.rb && !w.rb->queued_ && !(w.seen == BodyFields::of(*w.rb))) queueBody(*w.rb);
+        if (allColliders) return;  // syncColliders looks at every one
+        for (size_t i = 0; i < colliderWatch.size(); ++i) {
+            const ColliderWatch& w = colliderWatch[i];
+            if (!w.c || w.queued) continue;
+            const Collider& c = *w.c;
+            if (w.trigger != c.isTrigger || w.enabled != c.enabled() || !(w.fields == c.fieldKey()))
+                queueCollider(static_cast<int>(i));
+        }
+    }
+
+    // The length the coming step will have, as far as a force added now can tell.
+    float stepLength() const { return std::max(longestStep, Time::fixedDeltaTime); }
 
     // Wakes whatever rests on or against `o` (see WakeCallback).
     void wakeAround(const btCollisionObject& o) {
         const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
         if (!proxy) return;
         WakeCallback wake;
+        woken.clear();
+        wake.woken = &woken;
         const btVector3 margin(0.01f, 0.01f, 0.01f);
         broadphase.aabbTest(proxy->m_aabbMin - margin, proxy->m_aabbMax + margin, wake);
+        for (const int slot : woken) queueBodySlot(slot);
     }
 
     void removeBodyFromWorld(BodySlot& b) {
@@ -394,7 +542,10 @@ struct Physics::Impl {
         const int index = static_cast<int>(colliders.insert().index);
         colliders[static_cast<uint32_t>(index)].c = &c;
         if (!scene) scene = &c.world();
-        queryTreeDirty = true;
+        if (colliderWatch.size() < colliders.size()) colliderWatch.resize(colliders.size());
+        colliderWatch[static_cast<size_t>(index)] = ColliderWatch{&c, c.fieldKey(), c.isTrigger, c.enabled(), false};
+        queueCollider(index);
+        newLeaves.push_back(index);
         return index;
     }
 
@@ -414,6 +565,7 @@ struct Physics::Impl {
             BodySlot& b = bodies[static_cast<uint32_t>(s.body)];
             b.children.erase(std::find(b.children.begin(), b.children.end(), index));
             b.childrenDirty = true;
+            queueBodySlot(s.body);
             if (b.inWorld) removeBodyFromWorld(b);
             b.compound->removeChildShape(s.shape.get());
             b.body->setCollisionShape(&placeholder);
@@ -431,6 +583,7 @@ struct Physics::Impl {
         contacts.erase(std::remove_if(contacts.begin(), contacts.end(), gone), contacts.end());
         if (s.c) s.c->physicsSlot_ = -1;
         if (s.leaf) queryTree.remove(s.leaf);
+        colliderWatch[static_cast<size_t>(index)] = ColliderWatch{};
         colliders.erase(static_cast<uint32_t>(index));
     }
 
@@ -442,7 +595,11 @@ struct Physics::Impl {
         for (uint32_t i = 0; i < colliders.size(); ++i)
             if (colliders.isLive(i) && colliders[i].body == index) detachCollider(static_cast<int>(i));
         if (s.inWorld) removeBodyFromWorld(s);
-        if (s.rb) s.rb->physicsSlot_ = -1;
+        if (s.rb) {
+            s.rb->physicsSlot_ = -1;
+            s.rb->physics_ = nullptr;
+        }
+        bodyWatch[static_cast<size_t>(index)] = BodyWatch{};
         bodies.erase(static_cast<uint32_t>(index));
         bodyTableChanged();
     }
@@ -574,8 +731,14 @@ struct Physics::Impl {
 
     // ---- [SECTION] the step: bringing Bullet to the entities, and back ---------
 
+    // The listed bodies: activation, MovePosition/MoveRotation, a change of
+    // kind or mass. Bodies listed later in the step (by the collider pass)
+    // need none of this: nothing of theirs but their colliders changed.
     void syncBodiesBefore() {
-        for (uint32_t i = 0; i < bodies.size(); ++i) {
+        sortQueue(bodyQueue);
+        // Indexes: taking a body out wakes its neighbours, which joins them here.
+        for (size_t k = 0; k < bodyQueue.size(); ++k) {
+            const auto i = static_cast<uint32_t>(bodyQueue[k]);
             BodySlot& b = bodies[i];
             if (!bodies.isLive(i) || !b.rb) continue;
             Rigidbody& rb = *b.rb;
@@ -601,11 +764,25 @@ struct Physics::Impl {
     }
 
     void syncColliders() {
-        for (uint32_t i = 0; i < colliders.size(); ++i) {
+        if (allColliders) {
+            for (uint32_t i = 0; i < colliders.size(); ++i)
+                if (colliders.isLive(i) && colliders[i].c) queueCollider(static_cast<int>(i));
+            // Every leaf is fitted below.
+            queryTreeDirty = false;
+            allColliders = false;
+        }
+        sortQueue(colliderQueue);
+        for (size_t k = 0; k < colliderQueue.size(); ++k) {
+            const int index = colliderQueue[k];
+            const auto i = static_cast<uint32_t>(index);
+            ColliderWatch& w = colliderWatch[i];
+            w.queued = false;
             ColliderSlot& s = colliders[i];
             if (!colliders.isLive(i) || !s.c) continue;
             Collider& c = *s.c;
-            const int index = static_cast<int>(i);
+            w.fields = c.fieldKey();
+            w.trigger = c.isTrigger;
+            w.enabled = c.enabled();
             // Nothing to do for a collider whose entity, fields and body are as
             // the last step left them (a crowd at rest): its key and versions
             // are compared, and neither its volume, its leaf (fitted when the
@@ -623,15 +800,23 @@ struct Physics::Impl {
             // sleeping crowd) leaves the next query nothing to refresh.
             const ColliderGeometry& g = c.worldGeometry();
             fitLeaf(i);
+            // The body it moved with, and the one it moves with now, are
+            // looked at in this step: a compound to rebuild or refit, a
+            // trigger woken to put back to sleep with its body.
+            queueBodySlot(s.body);
             if (!c.isActiveAndEnabled()) {
                 if (s.mode != Mode::Off) detachCollider(index);
                 continue;
             }
             syncCollider(index, g);
+            queueBodySlot(s.body);
             s.syncedKey = c.cachedKey_;
             s.syncedBodyTable = bodyTableVersion;
             s.syncedBodyVersion = s.body >= 0 ? bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() : 0;
         }
+        colliderQueue.clear();
+        // Each of them was listed (it joined), so its leaf is fitted.
+        newLeaves.clear();
     }
 
     void syncCollider(int index, const ColliderGeometry& g) {
@@ -681,8 +866,16 @@ struct Physics::Impl {
         }
     }
 
+    // A body's continuous forces, when they were added for this step.
+    Vec3 forcesOf(const Rigidbody& rb) const {
+        return rb.forcesStep_ == forceSteps ? rb.accumulatedAcceleration_ : Vec3(0);
+    }
+
     void prepareBodies(float dt, Vec3 gravity) {
-        for (uint32_t i = 0; i < bodies.size(); ++i) {
+        sortQueue(bodyQueue);
+        // Indexes: a rebuilt body wakes its neighbours, which joins them here.
+        for (size_t k = 0; k < bodyQueue.size(); ++k) {
+            const auto i = static_cast<uint32_t>(bodyQueue[k]);
             BodySlot& b = bodies[i];
             if (!bodies.isLive(i) || !b.rb || !b.rb->entity().activeInHierarchy()) continue;
             if (b.childrenDirty) rebuildBody(static_cast<int>(i));
@@ -714,7 +907,8 @@ struct Physics::Impl {
             // A continuous force too weak to stir the body past the sleep
             // speed in this step is no write (rigidbody.h): a hovering ghost's
             // spring at its rest point pushes by almost nothing every step.
-            const bool pushed = glm::length(rb.accumulatedAcceleration_) * dt >= kSleepLinearSpeed;
+            const Vec3 forces = forcesOf(rb);
+            const bool pushed = glm::length(forces) * dt >= kSleepLinearSpeed;
             const bool written = moved || pushed || rb.velocity != b.lastVelocity ||
                                  rb.angularVelocity != b.lastAngularVelocity || rb.useGravity != b.lastUseGravity;
             b.lastUseGravity = rb.useGravity;
@@ -733,7 +927,7 @@ struct Physics::Impl {
                                                rb.constraints.freezePositionZ);
             const Vec3 angularMask = freezeMask(rb.constraints.freezeRotationX, rb.constraints.freezeRotationY,
                                                 rb.constraints.freezeRotationZ);
-            Vec3 acceleration = rb.accumulatedAcceleration_;
+            Vec3 acceleration = forces;
             if (rb.useGravity) acceleration += gravity;
             Vec3 v = (rb.velocity + acceleration * dt) / (1.0f + std::max(rb.drag, 0.0f) * dt);
             Vec3 w = rb.angularVelocity / (1.0f + std::max(rb.angularDrag, 0.0f) * dt);
@@ -748,8 +942,25 @@ struct Physics::Impl {
         }
     }
 
+    // Bodies that Bullet woke in the step (an awake body's island took them
+    // in: their bounds meet an awake body's, through a chain of such pairs)
+    // join the step's list, to be written back.
+    void findWokenInStep() {
+        btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
+        const int n = cache.getNumOverlappingPairs();
+        const btBroadphasePair* pairs = cache.getOverlappingPairArrayPtr();
+        for (int i = 0; i < n; ++i)
+            for (const btBroadphaseProxy* proxy : {pairs[i].m_pProxy0, pairs[i].m_pProxy1}) {
+                const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (o->getUserIndex2() == kKindBody && o->isActive()) queueBodySlot(o->getUserIndex());
+            }
+    }
+
     void writeBack() {
-        for (uint32_t i = 0; i < bodies.size(); ++i) {
+        findWokenInStep();
+        sortQueue(bodyQueue);
+        for (const int index : bodyQueue) {
+            const auto i = static_cast<uint32_t>(index);
             BodySlot& b = bodies[i];
             if (!bodies.isLive(i) || !b.rb || !b.inWorld) continue;
             Rigidbody& rb = *b.rb;
@@ -792,6 +1003,19 @@ struct Physics::Impl {
             b.lastVelocity = rb.velocity;
             b.lastAngularVelocity = rb.angularVelocity;
         }
+        // What was looked at is as the step left it; the next step looks
+        // again at what is still awake, and at nothing else unless told.
+        size_t kept = 0;
+        for (const int index : bodyQueue) {
+            const auto i = static_cast<uint32_t>(index);
+            if (!bodies.isLive(i) || !bodies[i].rb) continue;
+            BodySlot& b = bodies[i];
+            Rigidbody& rb = *b.rb;
+            bodyWatch[i].seen = BodyFields::of(rb);
+            rb.queued_ = b.inWorld && (b.kinematic || b.body->isActive());
+            if (rb.queued_) bodyQueue[kept++] = index;
+        }
+        bodyQueue.resize(kept);
     }
 
     // ---- [SECTION] triggers ----------------------------------------------------
@@ -908,14 +1132,21 @@ struct Physics::Impl {
     // Each collider's entity is watched (Physics::add), so the world lists
     // the entities that moved since the leaves were last fitted, and only
     // their colliders are looked at: a level's resting crowd costs nothing
-    // here while the character walks. Every leaf is fitted after a collider
-    // joined, or when more moved than the world's list keeps.
+    // here while the character walks. Colliders that joined since are fitted
+    // too, and every leaf when more moved than the world's list keeps.
     void refreshQueryTree() {
         if (!scene) return;
-        if (!queryTreeDirty && scene->takeWatchedMoves([this](Entity& e) { fitCollidersOn(e); })) return;
-        for (uint32_t i = 0; i < colliders.size(); ++i)
-            if (colliders.isLive(i) && colliders[i].c) fitLeaf(i);
-        queryTreeIsCurrent();
+        takeMoves();
+        if (queryTreeDirty) {
+            for (uint32_t i = 0; i < colliders.size(); ++i)
+                if (colliders.isLive(i) && colliders[i].c) fitLeaf(i);
+            queryTreeDirty = false;
+        } else {
+            for (const int slot : newLeaves)
+                if (colliders.isLive(static_cast<uint32_t>(slot)) && colliders[static_cast<uint32_t>(slot)].c)
+                    fitLeaf(static_cast<uint32_t>(slot));
+        }
+        newLeaves.clear();
     }
 
     // The three collider classes are final: an exact type test finds them
@@ -927,21 +1158,6 @@ struct Physics::Impl {
         if (t == typeid(SphereCollider) || t == typeid(BoxCollider) || t == typeid(CapsuleCollider))
             return static_cast<const Collider*>(component);
         return nullptr;
-    }
-
-    void fitCollidersOn(const Entity& e) {
-        for (const Component* component : e.components())
-            if (const Collider* c = asCollider(component))
-                if (c->physicsSlot_ >= 0 && colliders.isLive(static_cast<uint32_t>(c->physicsSlot_)) &&
-                    colliders[static_cast<uint32_t>(c->physicsSlot_)].c == c)
-                    fitLeaf(static_cast<uint32_t>(c->physicsSlot_));
-    }
-
-    // Every leaf has just been fitted where its collider's entity is: the
-    // moves listed so far are in the tree.
-    void queryTreeIsCurrent() {
-        if (scene) scene->takeWatchedMoves([](Entity&) {});
-        queryTreeDirty = false;
     }
 
     // Makes the collider's leaf hold its bounds where its entity is now.
@@ -1067,6 +1283,12 @@ size_t Physics::libraryAllocationCount() { return g_bulletAllocations; }
 void Physics::add(Rigidbody& body) {
     if (body.physicsSlot_ >= 0) return;
     body.physicsSlot_ = impl_->addBody(body);
+    body.physics_ = this;
+    body.forcesStep_ = impl_->forceSteps;  // forces added before it joined count for its first step
+    body.queued_ = false;
+    impl_->queueBody(body);
+    // Its moves are what tell the step to look at a sleeping body.
+    body.entity().watchTransform();
 }
 
 void Physics::add(Collider& collider) {
@@ -1074,6 +1296,28 @@ void Physics::add(Collider& collider) {
     collider.physicsSlot_ = impl_->addCollider(collider);
     collider.entity().watchTransform();
 }
+
+void Physics::accelerate(Rigidbody& body, Vec3 a) {
+    Impl& m = *impl_;
+    if (body.forcesStep_ != m.forceSteps) {
+        body.accumulatedAcceleration_ = Vec3(0);
+        body.forcesStep_ = m.forceSteps;
+    }
+    body.accumulatedAcceleration_ += a;
+    // Below the sleep threshold a sleeping body drops them (rigidbody.h), so
+    // such a body need not be looked at; the step tests it exactly.
+    // Squared, and a little early: rounding must never leave out a body that
+    // the exact test would wake.
+    if (body.queued_) return;
+    const float reach = m.stepLength() / kSleepLinearSpeed;
+    const Vec3& f = body.accumulatedAcceleration_;
+    if (glm::dot(f, f) * reach * reach >= 0.99f) m.queueBody(body);
+}
+
+void Physics::touch(Rigidbody& body) { impl_->queueBody(body); }
+
+void Physics::entityActivated(Entity& e) { impl_->activeChanged(e); }
+void Physics::entityDeactivated(Entity& e) { impl_->activeChanged(e); }
 
 void Physics::componentDestroyed(Component& c) {
     if (auto* col = dynamic_cast<Collider*>(&c)) {
@@ -1086,10 +1330,15 @@ void Physics::componentDestroyed(Component& c) {
 void Physics::fixedStep(float dt) {
     if (!(dt > 0)) return;
     Impl& m = *impl_;
+    m.takeMoves();
+    m.findWrites();
     m.syncBodiesBefore();
+    m.takeMoves();  // MovePosition/MoveRotation moved entities just now
     m.syncColliders();
-    m.queryTreeIsCurrent();
     m.prepareBodies(dt, gravity);
+    // Forces added from here on are for the next step.
+    ++m.forceSteps;
+    m.longestStep = std::max(m.longestStep, dt);
     m.world.stepSimulation(dt, 0, dt);
     m.writeBack();
     m.updateTriggers();

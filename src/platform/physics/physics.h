@@ -6,7 +6,11 @@
 // Reached through Physics::get(), which makes it on first use (a Collider's or
 // Rigidbody's creation hook does that). Its fixed step is part of step 3 of
 // the frame (DESIGN.md): the physics-step hooks have run; then
-//   1. bodies and colliders are brought to their entities (see rigidbody.h);
+//   1. bodies and colliders are brought to their entities (see rigidbody.h).
+//      Only those that are awake or were changed are looked at (joined,
+//      moved, (de)activated, a field written, a force, MovePosition): a
+//      sleeping crowd left alone costs the step a compare of each body's and
+//      collider's fields with their last values, and no read of its entities;
 //   2. one Bullet step of Time::fixedDeltaTime, no substeps and no
 //      interpolation: each dynamic body's pose is written to its entity;
 //   3. trigger exits, then trigger enters, are sent (below).
@@ -145,11 +149,19 @@ public:
 
     void fixedStep(float dt) override;
     void componentDestroyed(Component& c) override;
+    void entityActivated(Entity& e) override;
+    void entityDeactivated(Entity& e) override;
 
     // The Bullet side, private to the engine's .cpp files.
     struct Impl;
 
 private:
+    friend class Rigidbody;
+    // AddForce's continuous modes, and MovePosition/MoveRotation: they put
+    // the body on the list of those the next step looks at.
+    void accelerate(Rigidbody& body, Vec3 acceleration);
+    void touch(Rigidbody& body);
+
     std::unique_ptr<Impl> impl_;
 };
 

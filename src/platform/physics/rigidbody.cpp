@@ -18,9 +18,9 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     if (isKinematic) return;
     switch (mode) {
         case ForceMode::Force:
-            if (mass > 0) accumulatedAcceleration_ += force / mass;
+            if (mass > 0) accelerate(force / mass);
             break;
-        case ForceMode::Acceleration: accumulatedAcceleration_ += force; break;
+        case ForceMode::Acceleration: accelerate(force); break;
         case ForceMode::Impulse:
             if (mass > 0) velocity += force / mass;
             break;
@@ -28,14 +28,23 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     }
 }
 
+void Rigidbody::accelerate(Vec3 a) {
+    if (physics_)
+        physics_->accelerate(*this, a);
+    else
+        accumulatedAcceleration_ += a;
+}
+
 void Rigidbody::MovePosition(Vec3 p) {
     movePosition_ = p;
     hasMovePosition_ = true;
+    if (physics_) physics_->touch(*this);
 }
 
 void Rigidbody::MoveRotation(Quat q) {
     moveRotation_ = q;
     hasMoveRotation_ = true;
+    if (physics_) physics_->touch(*this);
 }
 
 Vec3 Rigidbody::position() const { return entity().position(); }

@@ -32,6 +32,8 @@
 
 namespace eng {
 
+class Physics;
+
 enum class ForceMode : uint8_t {
     Force,           // continuous: accelerates by force / mass over the step
     Acceleration,    // continuous, ignoring mass
@@ -119,7 +121,15 @@ public:
 
 private:
     friend class Physics;
-    Vec3 accumulatedAcceleration_{0, 0, 0};  // continuous forces / mass, cleared by each step
+    void accelerate(Vec3 acceleration);
+    // What AddForce reads and writes, side by side (it runs for every
+    // hovering body every step). Continuous forces / mass of the step
+    // numbered forcesStep_: a later step's first force starts them again
+    // from zero, so those that a sleeping body dropped never carry over.
+    Vec3 accumulatedAcceleration_{0, 0, 0};
+    bool queued_ = false;  // on the physics' list of bodies that the next step looks at
+    uint64_t forcesStep_ = 0;
+    Physics* physics_ = nullptr;  // the physics it is in; cleared when it leaves, or that physics goes
     Vec3 movePosition_{0, 0, 0};
     Quat moveRotation_ = identityQuat();
     bool hasMovePosition_ = false;

@@ -223,7 +223,13 @@ void World::awakeComponent(Component& c) {
     if (!c.destroyed_ && c.enabled_ && !c.started_) queueStart(c);
 }
 
-void World::onActivated(Entity& e) { awakeHierarchy(e); }
+void World::onActivated(Entity& e) {
+    awakeHierarchy(e);
+    // A creation hook may have destroyed it (or switched it off again, which
+    // told the systems already).
+    if (e.destroyed_ || !e.activeInHierarchy_) return;
+    for (auto& s : systems_) s->entityActivated(e);
+}
 
 void World::onDeactivated(Entity& e) {
     // Every component in this hierarchy has just gone inactive.

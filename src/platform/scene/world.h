@@ -67,6 +67,8 @@ public:
     virtual void componentDestroyed(Component& /*c*/) {}
     // An entity went inactive in the hierarchy.
     virtual void entityDeactivated(Entity& /*e*/) {}
+    // An entity went active in the hierarchy (its pending creation hooks have run).
+    virtual void entityActivated(Entity& /*e*/) {}
 };
 
 class World {

@@ -96,6 +96,14 @@ Entity& Entity::root() {
     return *e;
 }
 
+void Entity::watchTransform() {
+    if (transformWatched_) return;
+    transformWatched_ = true;
+    // Room for the whole list now, while the watcher is set up: otherwise
+    // the first frame in which a watched entity moves would allocate.
+    world_->watchedMoves_.reserve(World::kMaxWatchedMoves);
+}
+
 void Entity::markWorldDirtySlow() {
     ++world_->transformEpoch_;
     if (transformWatched_) world_->noteWatchedMove(*this);

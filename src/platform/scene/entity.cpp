@@ -25,6 +25,7 @@ void Entity::setActive(bool active) {
 
 void Entity::refreshActiveInHierarchy(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_;
+    for (Component* c : components_) c->refreshActiveAndEnabled();
     for (Entity* c : children_) c->refreshActiveInHierarchy(activeInHierarchy_);
 }
 

@@ -34,12 +34,12 @@ void Animator::Start() {
 void Animator::Update() {
     if (!syncController()) return;
     if (!targetsBound_) bindTargets();
-    double prevNormalized = 0;
-    advance(Time::deltaTime * speed, prevNormalized);
+    const double prevTime = time_;
+    advance(Time::deltaTime * speed);
     // A state none of whose transitions waits for an exit time stays put
     // until a parameter changes or another state is entered: a model idling
     // in it checks no conditions.
-    if (!settled_) takeTransition(prevNormalized);
+    if (!settled_) takeTransition(prevTime);
     writePose();
 }
 
@@ -110,16 +110,14 @@ void Animator::restoreRest() {
 
 // ---- state machine ------------------------------------------------------------------
 
-void Animator::advance(float dt, double& prevNormalized) {
+void Animator::advance(float dt) {
     const AnimatorState& s = bound_->states[static_cast<size_t>(state_)];
-    const double duration = bound_->stateDuration(state_);
-    prevNormalized = time_ / duration;
     time_ += double(dt) * s.speed;
-    if (!s.loop) time_ = std::clamp(time_, 0.0, duration);
+    if (!s.loop) time_ = std::clamp(time_, 0.0, double(bound_->stateDuration(state_)));
     if (fading_) fadeElapsed_ += dt;
 }
 
-bool Animator::transitionPasses(const AnimatorTransition& t, double prevNormalized) const {
+bool Animator::transitionPasses(const AnimatorTransition& t, double prevTime) const {
     for (const AnimatorCondition& c : t.conditions) {
         const float v = values_[static_cast<size_t>(c.parameterIndex)];
         switch (bound_->parameters[static_cast<size_t>(c.parameterIndex)].type) {
@@ -136,7 +134,9 @@ bool Animator::transitionPasses(const AnimatorTransition& t, double prevNormaliz
         }
     }
     if (!t.hasExitTime()) return true;
-    const double now = time_ / bound_->stateDuration(state_);
+    const double duration = bound_->stateDuration(state_);
+    const double now = time_ / duration;
+    const double prevNormalized = prevTime / duration;
     const double e = t.exitTime;
     if (!bound_->states[static_cast<size_t>(state_)].loop) return now >= e;
     // Looping: met in the frame that passes e + k for some whole k >= 0, so a
@@ -145,12 +145,12 @@ bool Animator::transitionPasses(const AnimatorTransition& t, double prevNormaliz
     return passedNow >= 0 && passedNow > std::floor(prevNormalized - e);
 }
 
-void Animator::takeTransition(double prevNormalized) {
+void Animator::takeTransition(double prevTime) {
     const AnimatorTransition* chosen = nullptr;
     for (int i : bound_->anyStateTransitions()) {
         const AnimatorTransition& t = bound_->transitions[static_cast<size_t>(i)];
         if (t.toIndex == state_ && !t.canTransitionToSelf) continue;
-        if (transitionPasses(t, prevNormalized)) {
+        if (transitionPasses(t, prevTime)) {
             chosen = &t;
             break;
         }
@@ -158,7 +158,7 @@ void Animator::takeTransition(double prevNormalized) {
     if (!chosen) {
         for (int i : bound_->transitionsFrom(state_)) {
             const AnimatorTransition& t = bound_->transitions[static_cast<size_t>(i)];
-            if (transitionPasses(t, prevNormalized)) {
+            if (transitionPasses(t, prevTime)) {
                 chosen = &t;
                 break;
             }

@@ -88,9 +88,10 @@ private:
     void bindController();
     void bindTargets();
     void restoreRest();
-    void advance(float dt, double& prevNormalized);
-    bool transitionPasses(const AnimatorTransition& t, double prevNormalized) const;
-    void takeTransition(double prevNormalized);
+    void advance(float dt);
+    // prevTime: time_ before this frame's advance, for exit times.
+    bool transitionPasses(const AnimatorTransition& t, double prevTime) const;
+    void takeTransition(double prevTime);
     void enterState(int state, float at);
     void writePose();
     // Index of parameter `name` if it exists with `type`; else one warning per name and -1.

@@ -54,13 +54,12 @@ void Ghost::Update() {
 
 void Ghost::FixedUpdate() {
     if (beingSucked || catched) return;
-    eng::Rigidbody* body = rb.get();
-    if (!body) return;
     // A spring of stiffness 1 towards the rest point; the body's drag damps it.
-    // A ghost resting on its point gets no force at all, which would wake it.
+    // A ghost resting on its point gets no force at all, which would wake it
+    // (and the body is not even looked up: most of a level's ghosts rest).
     const eng::Vec3 force = startingPosition - entity().position();
     if (force == eng::Vec3(0)) return;
-    body->AddForce(force, eng::ForceMode::Force);
+    if (eng::Rigidbody* body = rb.get()) body->AddForce(force, eng::ForceMode::Force);
 }
 
 void Ghost::LateUpdate() {

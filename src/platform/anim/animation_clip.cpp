@@ -8,11 +8,19 @@
 namespace eng {
 
 void AnimationClip::apply(double seconds, bool loop, std::span<LocalPose> poses) const {
-    double normalized = seconds / duration;
-    normalized = loop ? normalized - std::floor(normalized) : std::clamp(normalized, 0.0, 1.0);
-    const float u = static_cast<float>(normalized);
+    // Normalized time is for keyframes only, and worked out at the first
+    // track that has some: a clip of waves (a model hovering) skips the
+    // division and the floor.
+    float u = 0;
+    bool haveU = false;
     for (const AnimationTrack& t : tracks) {
         if (t.targetIndex < 0 || static_cast<size_t>(t.targetIndex) >= poses.size()) continue;
+        if (t.kind == TrackKind::Keys && !haveU) {
+            double normalized = seconds / duration;
+            normalized = loop ? normalized - std::floor(normalized) : std::clamp(normalized, 0.0, 1.0);
+            u = static_cast<float>(normalized);
+            haveU = true;
+        }
         t.apply(seconds, u, poses[static_cast<size_t>(t.targetIndex)]);
     }
 }

@@ -34,9 +34,12 @@ void Animator::Start() {
 void Animator::Update() {
     if (!syncController()) return;
     if (!targetsBound_) bindTargets();
-    double prevNormalized = 0;
-    advance(Time::deltaTime * speed, prevNormalized);
-    takeTransition(prevNormalized);
+    const double prevTime = time_;
+    advance(Time::deltaTime * speed);
+    // A state none of whose transitions waits for an exit time stays put
+    // until a parameter changes or another state is entered: a model idling
+    // in it checks no conditions.
+    if (!settled_) takeTransition(prevTime);
     writePose();
 }
 
@@ -55,6 +58,7 @@ void Animator::bindController() {
     fadeFrom_.clear();
     targetsBound_ = false;
     fading_ = false;
+    settled_ = false;
     state_ = -1;
     time_ = 0;
     values_.clear();
@@ -106,16 +110,14 @@ void Animator::restoreRest() {
 
 // ---- state machine ------------------------------------------------------------------
 
-void Animator::advance(float dt, double& prevNormalized) {
+void Animator::advance(float dt) {
     const AnimatorState& s = bound_->states[static_cast<size_t>(state_)];
-    const double duration = bound_->stateDuration(state_);
-    prevNormalized = time_ / duration;
     time_ += double(dt) * s.speed;
-    if (!s.loop) time_ = std::clamp(time_, 0.0, duration);
+    if (!s.loop) time_ = std::clamp(time_, 0.0, double(bound_->stateDuration(state_)));
     if (fading_) fadeElapsed_ += dt;
 }
 
-bool Animator::transitionPasses(const AnimatorTransition& t, double prevNormalized) const {
+bool Animator::transitionPasses(const AnimatorTransition& t, double prevTime) const {
     for (const AnimatorCondition& c : t.conditions) {
         const float v = values_[static_cast<size_t>(c.parameterIndex)];
         switch (bound_->parameters[static_cast<size_t>(c.parameterIndex)].type) {
@@ -132,7 +134,9 @@ bool Animator::transitionPasses(const AnimatorTransition& t, double prevNormaliz
         }
     }
     if (!t.hasExitTime()) return true;
-    const double now = time_ / bound_->stateDuration(state_);
+    const double duration = bound_->stateDuration(state_);
+    const double now = time_ / duration;
+    const double prevNormalized = prevTime / duration;
     const double e = t.exitTime;
     if (!bound_->states[static_cast<size_t>(state_)].loop) return now >= e;
     // Looping: met in the frame that passes e + k for some whole k >= 0, so a
@@ -141,12 +145,12 @@ bool Animator::transitionPasses(const AnimatorTransition& t, double prevNormaliz
     return passedNow >= 0 && passedNow > std::floor(prevNormalized - e);
 }
 
-void Animator::takeTransition(double prevNormalized) {
+void Animator::takeTransition(double prevTime) {
     const AnimatorTransition* chosen = nullptr;
     for (int i : bound_->anyStateTransitions()) {
         const AnimatorTransition& t = bound_->transitions[static_cast<size_t>(i)];
         if (t.toIndex == state_ && !t.canTransitionToSelf) continue;
-        if (transitionPasses(t, prevNormalized)) {
+        if (transitionPasses(t, prevTime)) {
             chosen = &t;
             break;
         }
@@ -154,13 +158,16 @@ void Animator::takeTransition(double prevNormalized) {
     if (!chosen) {
         for (int i : bound_->transitionsFrom(state_)) {
             const AnimatorTransition& t = bound_->transitions[static_cast<size_t>(i)];
-            if (transitionPasses(t, prevNormalized)) {
+            if (transitionPasses(t, prevTime)) {
                 chosen = &t;
                 break;
             }
         }
     }
-    if (!chosen) return;
+    if (!chosen) {
+        settled_ = !bound_->stateWaitsForTime(state_);
+        return;
+    }
     for (const AnimatorCondition& c : chosen->conditions)
         if (bound_->parameters[static_cast<size_t>(c.parameterIndex)].type == AnimatorParameterType::Trigger)
             values_[static_cast<size_t>(c.parameterIndex)] = 0;
@@ -178,6 +185,7 @@ void Animator::takeTransition(double prevNormalized) {
 
 void Animator::enterState(int state, float at) {
     state_ = state;
+    settled_ = false;
     const double duration = bound_->stateDuration(state);
     time_ = double(at) * duration;
     if (!bound_->states[static_cast<size_t>(state)].loop) time_ = std::clamp(time_, 0.0, duration);
@@ -187,11 +195,13 @@ void Animator::writePose() {
     for (size_t i = 0; i < targets_.size(); ++i) pose_[i] = targets_[i].rest;
     if (const AnimationClip* clip = bound_->stateClip(state_))
         clip->apply(time_, bound_->states[static_cast<size_t>(state_)].loop, pose_);
+    bool blending = false;
     if (fading_) {
         const float w = fadeDuration_ > 0 ? fadeElapsed_ / fadeDuration_ : 1.0f;
         if (w >= 1) {
             fading_ = false;
         } else {
+            blending = true;
             for (size_t i = 0; i < pose_.size(); ++i) {
                 pose_[i].position = glm::mix(fadeFrom_[i].position, pose_[i].position, w);
                 pose_[i].rotation = glm::slerp(fadeFrom_[i].rotation, pose_[i].rotation, w);
@@ -199,10 +209,19 @@ void Animator::writePose() {
             }
         }
     }
+    // A blend moves every part the animator owns (even a blend of two rest
+    // values need not give the rest value to the bit). Otherwise the state's
+    // clip moves its parts, and a part it leaves alone is written only to put
+    // it back at rest, once, after a state or blend that moved it: a model's
+    // unmoved parts are not touched frame after frame.
+    const uint8_t* moved = bound_->stateChannels(state_);
     for (size_t i = 0; i < targets_.size(); ++i) {
-        Entity* e = targets_[i].entity.get();
+        Target& t = targets_[i];
+        const uint8_t ch = blending ? t.channels : static_cast<uint8_t>(moved[i] | t.offRest);
+        if (!ch) continue;
+        t.offRest = blending ? t.channels : moved[i];
+        Entity* e = t.entity.get();
         if (!e) continue;
-        const uint8_t ch = targets_[i].channels;
         if (ch & kChannelPosition) e->setLocalPosition(pose_[i].position);
         if (ch & kChannelRotation) e->setLocalRotation(pose_[i].rotation);
         if (ch & kChannelScale) e->setLocalScale(pose_[i].scale);
@@ -210,6 +229,11 @@ void Animator::writePose() {
 }
 
 // ---- game code's side -----------------------------------------------------------------
+
+void Animator::setValue(int parameter, float value) {
+    values_[static_cast<size_t>(parameter)] = value;
+    settled_ = false;
+}
 
 bool Animator::alreadyWarned(char kind, std::string_view name) const {
     for (const Warned& w : warned_)
@@ -243,17 +267,17 @@ int Animator::parameterIndex(std::string_view name, AnimatorParameterType type) 
 
 void Animator::SetTrigger(std::string_view name) {
     const int i = parameterIndex(name, AnimatorParameterType::Trigger);
-    if (i >= 0) values_[static_cast<size_t>(i)] = 1;
+    if (i >= 0) setValue(i, 1);
 }
 
 void Animator::ResetTrigger(std::string_view name) {
     const int i = parameterIndex(name, AnimatorParameterType::Trigger);
-    if (i >= 0) values_[static_cast<size_t>(i)] = 0;
+    if (i >= 0) setValue(i, 0);
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
     const int i = parameterIndex(name, AnimatorParameterType::Bool);
-    if (i >= 0) values_[static_cast<size_t>(i)] = value ? 1.0f : 0.0f;
+    if (i >= 0) setValue(i, value ? 1.0f : 0.0f);
 }
 
 bool Animator::GetBool(std::string_view name) {
@@ -269,7 +293,7 @@ bool Animator::GetBool(std::string_view name) {
 
 void Animator::SetFloat(std::string_view name, float value) {
     const int i = parameterIndex(name, AnimatorParameterType::Float);
-    if (i >= 0) values_[static_cast<size_t>(i)] = value;
+    if (i >= 0) setValue(i, value);
 }
 
 float Animator::GetFloat(std::string_view name) {

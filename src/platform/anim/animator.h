@@ -11,8 +11,12 @@
 // its rest pose, when the animator starts; a path that finds nothing is
 // reported once, in one warning, and its tracks do nothing. The parts of a
 // target's transform that some clip of the controller animates (position,
-// rotation or scale) belong to the animator from then on: it writes them every
-// frame, from the rest pose, so move a parent to move the model.
+// rotation or scale) belong to the animator from then on, so move a parent to
+// move the model. Each frame it writes, from the rest pose, the parts that the
+// current state's clip moves (all of them during a cross-fade); a part that
+// the state leaves alone is put back at its rest value once, in the first
+// frame that no longer moves it, and then not written again until a state
+// moves it.
 //
 // Frame: Update advances the current state by Time::deltaTime * speed * the
 // state's speed, takes at most one transition (rules in animator_controller.h),
@@ -75,7 +79,8 @@ private:
     struct Target {
         Ref<Entity> entity;  // null when its path found nothing or it was destroyed
         LocalPose rest;
-        uint8_t channels = 0;
+        uint8_t channels = 0;  // the parts some clip moves (ChannelBits)
+        uint8_t offRest = 0;   // the parts last written from a clip or a blend: maybe off rest
     };
 
     // Rebinds when `controller` was changed; false when there is none.
@@ -83,13 +88,15 @@ private:
     void bindController();
     void bindTargets();
     void restoreRest();
-    void advance(float dt, double& prevNormalized);
-    bool transitionPasses(const AnimatorTransition& t, double prevNormalized) const;
-    void takeTransition(double prevNormalized);
+    void advance(float dt);
+    // prevTime: time_ before this frame's advance, for exit times.
+    bool transitionPasses(const AnimatorTransition& t, double prevTime) const;
+    void takeTransition(double prevTime);
     void enterState(int state, float at);
     void writePose();
     // Index of parameter `name` if it exists with `type`; else one warning per name and -1.
     int parameterIndex(std::string_view name, AnimatorParameterType type);
+    void setValue(int parameter, float value);
     // Warnings are remembered by kind ('p' parameter, 's' state) and name.
     bool alreadyWarned(char kind, std::string_view name) const;
     void warn(char kind, std::string_view name, const std::string& message);
@@ -104,6 +111,9 @@ private:
     std::vector<LocalPose> fadeFrom_;  // the pose at the moment of a cross-fading transition
     bool targetsBound_ = false;
     bool fading_ = false;
+    // No transition can be taken until a parameter is set or a state entered
+    // (the last look found none, and none of the state's waits for time).
+    bool settled_ = false;
     float fadeElapsed_ = 0;
     float fadeDuration_ = 0;
 

@@ -166,6 +166,19 @@ void AnimatorController::CheckData(LoadContext& ctx) {
             targetChannels_[static_cast<size_t>(index)] |= track.channels();
         }
     }
+    const size_t targets = targetPaths_.size();
+    stateChannels_.assign(states.size() * targets, 0);
+    waitsForTime_.assign(states.size(), 0);
+    bool anyWaits = false;
+    for (int i : anyState_) anyWaits = anyWaits || transitions[static_cast<size_t>(i)].hasExitTime();
+    for (size_t s = 0; s < states.size(); ++s) {
+        bool waits = anyWaits;
+        for (int i : fromState_[s]) waits = waits || transitions[static_cast<size_t>(i)].hasExitTime();
+        waitsForTime_[s] = waits ? 1 : 0;
+        if (const AnimationClip* clip = stateClip(static_cast<int>(s)))
+            for (const AnimationTrack& track : clip->tracks)
+                stateChannels_[s * targets + static_cast<size_t>(track.targetIndex)] |= track.channels();
+    }
 }
 
 }  // namespace eng

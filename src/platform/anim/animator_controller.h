@@ -149,6 +149,15 @@ public:
     // pose animated there (ChannelBits). AnimationTrack::targetIndex indexes these.
     const std::vector<std::string>& targetPaths() const { return targetPaths_; }
     const std::vector<uint8_t>& targetChannels() const { return targetChannels_; }
+    // The parts of each target (ChannelBits, by target index) that a state's
+    // clip moves; none for a state without a clip.
+    const uint8_t* stateChannels(int state) const {
+        return stateChannels_.data() + static_cast<size_t>(state) * targetPaths_.size();
+    }
+    // True when a transition that may leave the state (a "*" one or one of its
+    // own) waits for an exit time: whether one is taken then depends on the
+    // state's time, and not only on the parameters.
+    bool stateWaitsForTime(int state) const { return waitsForTime_[static_cast<size_t>(state)] != 0; }
     // Transitions from any state, then per state, in file order (indices into `transitions`).
     const std::vector<int>& anyStateTransitions() const { return anyState_; }
     const std::vector<int>& transitionsFrom(int state) const { return fromState_[static_cast<size_t>(state)]; }
@@ -170,6 +179,8 @@ private:
     int defaultIndex_ = 0;
     std::vector<std::string> targetPaths_;
     std::vector<uint8_t> targetChannels_;
+    std::vector<uint8_t> stateChannels_;  // states x targets
+    std::vector<uint8_t> waitsForTime_;   // per state
     std::vector<int> anyState_;
     std::vector<std::vector<int>> fromState_;
 };

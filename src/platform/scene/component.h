@@ -87,7 +87,7 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     // Enabled, on an entity active in the hierarchy, and not destroyed.
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return activeAndEnabled_; }
     bool destroyed() const { return destroyed_; }
 
     // Shorthands for the entity's lookups.
@@ -123,6 +123,11 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;
     bool destroyQueued_ = false;
+    // isActiveAndEnabled(), worked out again whenever one of its parts changes
+    // (refreshActiveAndEnabled), so that the frame's walk of the hook lists
+    // reads the component alone and not its entity as well.
+    bool activeAndEnabled_ = false;
+    void refreshActiveAndEnabled();
 };
 
 namespace detail {

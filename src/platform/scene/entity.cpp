@@ -25,6 +25,7 @@ void Entity::setActive(bool active) {
 
 void Entity::refreshActiveInHierarchy(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_;
+    for (Component* c : components_) c->refreshActiveAndEnabled();
     for (Entity* c : children_) c->refreshActiveInHierarchy(activeInHierarchy_);
 }
 
@@ -94,6 +95,14 @@ Entity& Entity::root() {
     Entity* e = this;
     while (e->parent_) e = e->parent_;
     return *e;
+}
+
+void Entity::watchTransform() {
+    if (transformWatched_) return;
+    transformWatched_ = true;
+    // Room for the whole list now, while the watcher is set up: otherwise
+    // the first frame in which a watched entity moves would allocate.
+    world_->watchedMoves_.reserve(World::kMaxWatchedMoves);
 }
 
 void Entity::markWorldDirtySlow() {

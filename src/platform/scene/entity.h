@@ -2,6 +2,7 @@
 // Entities: named scene objects in a parent hierarchy, with a local transform
 // and a list of components. Entities are owned by the World; keep Ref<Entity>.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -51,19 +52,25 @@ public:
     std::string path() const;
     Entity& root();
 
-    // Local transform, relative to the parent.
+    // Local transform, relative to the parent. Setting the value already held
+    // (the same bits) changes nothing: the world transforms of the subtree stay
+    // valid and keep their versions, so a model held at rest, or a body that
+    // did not turn, costs no walk of its children.
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
     void setLocalPosition(Vec3 p) {
+        if (sameBits(localPosition_, p)) return;
         localPosition_ = p;
         markWorldDirty();
     }
     void setLocalRotation(Quat q) {
+        if (sameBits(localRotation_, q)) return;
         localRotation_ = q;
         markWorldDirty();
     }
     void setLocalScale(Vec3 s) {
+        if (sameBits(localScale_, s)) return;
         localScale_ = s;
         markWorldDirty();
     }
@@ -123,7 +130,7 @@ public:
     // goes stale (its own move, a re-parenting, an ancestor's move), for a
     // cache of many entities' placements that would rather look at the few
     // that moved than at all of them (World::takeWatchedMoves). Stays on.
-    void watchTransform() { transformWatched_ = true; }
+    void watchTransform();
     uint32_t slotIndex() const { return slot_; }
     uint32_t slotGeneration() const { return generation_; }
 
@@ -131,6 +138,12 @@ private:
     friend class World;
     Entity(World& world, std::string name);
     void refreshActiveInHierarchy(bool parentActive);
+    // Bit for bit, not ==: a -0 written over a 0 (or one NaN over another) is
+    // a change that must be stored, since what is stored is what gets saved.
+    template <class T>
+    static bool sameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
     // Marks the world transforms of this entity and its descendants stale.
     // A clean entity has clean ancestors (updateWorld cleans the parent first),
     // so the walk stops at an entity already stale: its subtree is stale too.

@@ -111,6 +111,7 @@ void World::attachComponent(Entity& e, std::unique_ptr<Component> owned, const C
     c.hooks_ = type.hooks;
     c.slot_ = id.index;
     c.generation_ = id.generation;
+    c.refreshActiveAndEnabled();
     e.components_.push_back(&c);
     creationOrder_.push_back(&c);
 }
@@ -126,11 +127,12 @@ Component& World::addComponentOfType(Entity& e, const ComponentType& type) {
 Ref<Entity> Component::entityRef() const { return Ref<Entity>(entity_); }
 World& Component::world() const { return entity_->world(); }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && entity_->activeInHierarchy(); }
+void Component::refreshActiveAndEnabled() { activeAndEnabled_ = enabled_ && !destroyed_ && entity_->activeInHierarchy(); }
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    refreshActiveAndEnabled();
     if (on && awoken_ && !started_ && entity_->activeInHierarchy()) entity_->world().queueStart(*this);
 }
 
@@ -307,6 +309,7 @@ void World::destroyComponentNow(Component& c) {
     // runs its destruction hook once; doing it here too would run it twice.
     if (c.destroyed_ || c.entity_->destroyed_) return;
     c.destroyed_ = true;
+    c.activeAndEnabled_ = false;
     tasks_.stopAll(c);
     if (c.awoken_) c.OnDestroy();
     for (auto& s : systems_) s->componentDestroyed(c);
@@ -340,6 +343,7 @@ void World::destroyNow(Entity& e) {
         for (Component* c : x->components_) {
             if (c->destroyed_) continue;
             c->destroyed_ = true;
+            c->activeAndEnabled_ = false;
             tasks_.stopAll(*c);  // a hook above may have started one
             for (auto& s : systems_) s->componentDestroyed(*c);
             removeFromHookLists(*c);
@@ -419,7 +423,9 @@ void World::runHookList(int list) {
     // destroyed ones leave a null until the end of the frame.
     for (size_t i = 0; i < hooks.size(); ++i) {
         Component* c = hooks[i];
-        if (!c || !c->enabled_ || c->destroyed_ || !c->entity_->activeInHierarchy_) continue;
+        if (!c) continue;
+        assert(c->activeAndEnabled_ == (c->enabled_ && !c->destroyed_ && c->entity_->activeInHierarchy_));
+        if (!c->activeAndEnabled_) continue;
         switch (list) {
             case kUpdateList: c->Update(); break;
             case kFixedList: c->FixedUpdate(); break;

@@ -221,7 +221,8 @@ private:
     std::vector<Entity*> roots_;
     uint64_t transformEpoch_ = 0;
     // Watched entities gone stale, as slot and generation; kept small, since
-    // only a cache that empties it watches anything.
+    // only a cache that empties it watches anything. Its room is made when
+    // the first entity is watched, so that filling it never allocates.
     static constexpr size_t kMaxWatchedMoves = 4096;
     std::vector<std::pair<uint32_t, uint32_t>> watchedMoves_;
     bool watchedMovesOverflowed_ = false;

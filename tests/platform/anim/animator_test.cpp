@@ -391,6 +391,46 @@ TEST_F(AnimatorTest, AnimatesOnTopOfTheRestPoseWithoutDrift) {
     expectNear(ghost->localPosition(), {-3, 0, 0});
 }
 
+// A part the current state does not move is back at its rest value to the bit
+// once the state (or the blend) that moved it is over, and is then left alone
+// until a state moves it again.
+TEST_F(AnimatorTest, PartsTheStateDoesNotMoveGoBackToRestExactly) {
+    Entity& root = world.instantiate(eng::AssetStore::instance().loadTemplate("animation/ghost_model.json"));
+    body = root.find("Body");
+    head = root.find("Body/Head");
+    const Vec3 bodyPosition = body->localPosition(), bodyScale = body->localScale();
+    const Quat headRotation = head->localRotation();
+    Animator& a = *root.getComponent<Animator>();
+    step(5);  // Idle: the body bobs, the head sways
+    EXPECT_NE(body->localPosition(), bodyPosition);
+    EXPECT_NE(head->localRotation(), headRotation);
+
+    a.SetBool("Moving", true);
+    step(3);  // Move squashes the body and nothing else
+    ASSERT_EQ(a.currentStateName(), "Move");
+    EXPECT_EQ(body->localPosition(), bodyPosition);
+    EXPECT_EQ(head->localRotation(), headRotation);
+    EXPECT_NE(body->localScale(), bodyScale);
+    const Quat tilted = degreesAbout(20, {1, 0, 0});
+    head->setLocalRotation(tilted);
+    step(2);
+    EXPECT_EQ(head->localRotation(), tilted) << "no state of the moment moves the head";
+
+    a.SetFloat("Speed", 5);
+    step(6);  // Move -> Run, blended over 4 frames; Run bobs the body
+    ASSERT_EQ(a.currentStateName(), "Run");
+    EXPECT_FALSE(a.isInTransition());
+    EXPECT_EQ(body->localScale(), bodyScale) << "the squash blended out";
+    EXPECT_EQ(head->localRotation(), headRotation) << "a blend moves every part the animator owns";
+    EXPECT_NE(body->localPosition(), bodyPosition);
+
+    a.Play("Fidget");  // a state without a clip
+    step();
+    EXPECT_EQ(body->localPosition(), bodyPosition);
+    EXPECT_EQ(body->localScale(), bodyScale);
+    EXPECT_EQ(head->localRotation(), headRotation);
+}
+
 TEST_F(AnimatorTest, MissingTargetWarnsOnceAndTheOthersStillMove) {
     Entity& root = world.createEntity("Headless");
     Entity& bodyOnly = world.createEntity("Body");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -105,6 +106,53 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"MiddleUnderOtherKeepingWorld",
                  [](Entity&, Entity& m, Entity&, Entity& o) { m.setParent(&o, true); }}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+// Models at rest and bodies that did not turn write the values their entities
+// already hold each frame; those writes must leave every kept transform, and
+// what caches over them see, as it was. A write that differs only in the sign
+// of a zero still differs (it is what gets stored and saved).
+TEST(EntityLocalWrites, TheValueAlreadyHeldChangesNothingAndAnyOtherBitsDo) {
+    struct Write {
+        const char* name;
+        std::function<void(Entity&)> same, signOfZero;
+    };
+    const Write writes[] = {
+        {"position", [](Entity& e) { e.setLocalPosition(Vec3(0, 1, 2)); },
+         [](Entity& e) { e.setLocalPosition(Vec3(-0.0f, 1, 2)); }},
+        {"rotation", [](Entity& e) { e.setLocalRotation(Quat(1, 0, 0, 0)); },
+         [](Entity& e) { e.setLocalRotation(Quat(1, -0.0f, 0, 0)); }},
+        {"scale", [](Entity& e) { e.setLocalScale(Vec3(2, 0, 2)); },
+         [](Entity& e) { e.setLocalScale(Vec3(2, -0.0f, 2)); }},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        eng::World world;
+        Entity& parent = world.createEntity("Parent");
+        Entity& child = world.createEntity("Child");
+        child.setParent(&parent, false);
+        child.setLocalPosition(Vec3(1, 0, 0));
+        w.same(parent);
+        const uint64_t parentVersion = parent.worldVersion();
+        const uint64_t childVersion = child.worldVersion();
+        const uint64_t epoch = world.transformEpoch();
+
+        w.same(parent);
+        EXPECT_EQ(world.transformEpoch(), epoch);
+        EXPECT_EQ(parent.worldVersion(), parentVersion);
+        EXPECT_EQ(child.worldVersion(), childVersion) << "the child's kept transform is still good";
+
+        w.signOfZero(parent);
+        EXPECT_NE(world.transformEpoch(), epoch);
+        EXPECT_NE(child.worldVersion(), childVersion);
+        const Pose want = composed(child);
+        EXPECT_EQ(child.position(), want.position);
+        EXPECT_EQ(child.lossyScale(), want.scale);
+        const float stored = w.name[0] == 'p' ? parent.localPosition().x
+                             : w.name[0] == 'r' ? parent.localRotation().x
+                                                : parent.localScale().y;
+        EXPECT_TRUE(std::signbit(stored)) << "the -0 is what the entity holds now";
+    }
+}
 
 }  // namespace
 }  // namespace gstest

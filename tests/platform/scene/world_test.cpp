@@ -224,6 +224,25 @@ TEST_F(WorldTest, HookWalkSurvivesComponentsAddedAndDestroyedFromAHook) {
                               "d.LateUpdate"}));
 }
 
+TEST_F(WorldTest, ComponentsSwitchedOffByAnEarlierHookAreSkippedForTheRestOfTheFrame) {
+    Entity& e = world.createEntity("E");
+    Entity& holder = world.createEntity("Holder");
+    Entity& deep = world.createEntity("Deep");
+    deep.setParent(&holder);
+    Recorder& a = e.addComponent<Recorder>("a");
+    Recorder& b = e.addComponent<Recorder>("b");
+    deep.addComponent<Recorder>("c");
+    frame();
+    a.onHook = [&b, &holder](Recorder&, std::string_view hook) {
+        if (hook != "Update") return;
+        b.setEnabled(Time::frameCount != 1);
+        holder.setActive(Time::frameCount != 1);  // c's entity goes with its parent
+    };
+    EXPECT_EQ(frame(), (Lines{"a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    EXPECT_EQ(frame(), (Lines{"a.FixedUpdate", "a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate",
+                              "c.LateUpdate"}));
+}
+
 // ---- destruction ------------------------------------------------------------------
 
 TEST_F(WorldTest, DeferredDestroyWaitsForTheFrameEndThenTakesTheWholeHierarchy) {

@@ -18,6 +18,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sleep_aware_world.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/physics/trigger_dispatcher.h"
 #include "platform/scene/entity.h"
 
 namespace eng {
@@ -264,7 +265,7 @@ struct Physics::Impl {
     };
 
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    TriggerDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     SleepAwareWorld world{&dispatcher, &broadphase, &solver, &configuration};

@@ -11,6 +11,7 @@ enum NodeFlag : uint8_t {
     kHasAwake = 1 << 1,    // a body in the island is awake
     kKeepsAwake = 1 << 2,  // one is awake and does not want to sleep: the island stays awake
     kSolved = 1 << 3,      // the island is solved in this step
+    kInContact = 1 << 4,   // the node is in one of the manifolds solved
 };
 
 bool isDynamic(const btCollisionObject* o) { return !o->isStaticOrKinematicObject(); }
@@ -73,9 +74,17 @@ void SleepAwareWorld::predictUnconstraintMotion(btScalar timeStep) {
     }
 }
 
+// Only a body with a continuous-collision threshold can make a predictive
+// contact; Bullet predicts every awake body's pose to find that out.
 void SleepAwareWorld::createPredictiveContacts(btScalar timeStep) {
     releasePredictiveContacts();
-    if (stepBodies_.size() > 0) createPredictiveContactsInternal(&stepBodies_[0], stepBodies_.size(), timeStep);
+    const bool continuous = getDispatchInfo().m_useContinuous;
+    for (int i = 0; i < stepBodies_.size(); ++i) {
+        if (continuous && stepBodies_[i]->getCcdSquareMotionThreshold() != 0)
+            createPredictiveContactsInternal(&stepBodies_[i], 1, timeStep);
+        else
+            stepBodies_[i]->setHitFraction(1);
+    }
 }
 
 void SleepAwareWorld::updateAabbs() {
@@ -191,26 +200,48 @@ void SleepAwareWorld::solveConstraints(btContactSolverInfo& solverInfo) {
 
     for (int i = 0; i < nodes_.size(); ++i)
         if (nodes_[i]->isActive()) nodeFlags_[findRoot(i)] |= kSolved;
-    solverBodies_.resize(0);
-    for (int i = 0; i < nodes_.size(); ++i)
-        if (nodeFlags_[findRoot(i)] & kSolved) solverBodies_.push_back(nodes_[i]);
     // A manifold belongs to the island of its dynamic body (a manifold with
     // a response has one); it is solved with it.
     int kept = 0;
     for (int i = 0; i < solverManifolds_.size(); ++i) {
         btPersistentManifold* m = solverManifolds_[i];
-        const btCollisionObject* o = isDynamic(m->getBody0()) ? m->getBody0() : m->getBody1();
-        const int w = o->getWorldArrayIndex();
-        if (nodeStamp_[w] == stamp_ && (nodeFlags_[findRoot(nodeByObject_[w])] & kSolved))
-            solverManifolds_[kept++] = m;
+        const int a = solvedNodeOf(m->getBody0()), b = solvedNodeOf(m->getBody1());
+        if (a < 0 && b < 0) continue;
+        if (a >= 0) nodeFlags_[a] |= kInContact;
+        if (b >= 0) nodeFlags_[b] |= kInContact;
+        solverManifolds_[kept++] = m;
     }
     solverManifolds_.resize(kept);
+    solverBodies_.resize(0);
+    for (int i = 0; i < nodes_.size(); ++i)
+        if ((nodeFlags_[findRoot(i)] & kSolved) && ((nodeFlags_[i] & kInContact) || !passesSolverUnchanged(nodes_[i])))
+            solverBodies_.push_back(nodes_[i]);
 
     m_constraintSolver->prepareSolve(getNumCollisionObjects(), manifoldCount);
     m_constraintSolver->solveGroup(solverBodies_.size() ? &solverBodies_[0] : nullptr, solverBodies_.size(),
                                    kept ? &solverManifolds_[0] : nullptr, kept, nullptr, 0, solverInfo,
                                    m_debugDrawer, dispatcher);
     m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
+}
+
+int SleepAwareWorld::solvedNodeOf(const btCollisionObject* o) const {
+    if (!isDynamic(o)) return -1;
+    const int w = o->getWorldArrayIndex();
+    if (nodeStamp_[w] != stamp_) return -1;
+    const int node = nodeByObject_[w];
+    int root = node;
+    while (parent_[root] != root) root = parent_[root];
+    return (nodeFlags_[root] & kSolved) ? node : -1;
+}
+
+// A body in no contact, with no force or torque on it and not turning:
+// the solver would write its velocities back as they are (there is no
+// gyroscopic term without a spin). A hovering ghost, or a body with no
+// solid collider, is one: it skips the solver's set-up and write-back.
+bool SleepAwareWorld::passesSolverUnchanged(const btCollisionObject* o) {
+    const btRigidBody* body = btRigidBody::upcast(o);
+    return body && body->getTotalForce().isZero() && body->getTotalTorque().isZero() &&
+           body->getAngularVelocity().isZero();
 }
 
 void SleepAwareWorld::listWoken(int node) {

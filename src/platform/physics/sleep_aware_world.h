@@ -49,6 +49,8 @@ private:
     int nodeOf(btCollisionObject* object);
     int findRoot(int node);
     void unite(int a, int b);
+    int solvedNodeOf(const btCollisionObject* object) const;
+    static bool passesSolverUnchanged(const btCollisionObject* object);
     void listWoken(int node);
     void wakeByKinematic(btCollisionObject* object);
 

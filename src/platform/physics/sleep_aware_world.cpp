@@ -247,14 +247,14 @@ bool SleepAwareWorld::passesSolverUnchanged(const btCollisionObject* o) {
 void SleepAwareWorld::listWoken(int node) {
     if (nodeFlags_[node] & kListed) return;
     nodeFlags_[node] |= kListed;
-    stepBodies_.push_back(btRigidBody::upcast(nodes_[node]));
+    if (btRigidBody* body = btRigidBody::upcast(nodes_[node])) stepBodies_.push_back(body);
 }
 
 void SleepAwareWorld::wakeByKinematic(btCollisionObject* o) {
     if (!isDynamic(o)) return;
     const bool wasAsleep = !o->isActive();
     o->activate();
-    if (!wasAsleep || !btRigidBody::upcast(o)) return;
+    if (!wasAsleep) return;
     // Joined to nothing it is not a node yet: an island of its own.
     listWoken(nodeOf(o));
 }

@@ -17,7 +17,9 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/sleep_aware_world.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/physics/trigger_dispatcher.h"
 #include "platform/scene/entity.h"
 
 namespace eng {
@@ -207,34 +209,6 @@ struct WakeCallback final : btBroadphaseAabbCallback {
     }
 };
 
-// Bullet's world walks every movable body in a few passes of each step,
-// asleep or not: it predicts their motion and looks for kinematic ones among
-// all objects. A sleeping body has no velocity (Bullet zeroed it when it fell
-// asleep) and a pose that only we change, so those passes skip it here; the
-// solver and the integration skip it in Bullet already. A body woken during
-// the step (something ran into it) is integrated from its own pose, which
-// the prediction does not feed.
-struct SleepAwareWorld final : btDiscreteDynamicsWorld {
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-    void predictUnconstraintMotion(btScalar timeStep) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
-            body->applyDamping(timeStep);
-            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
-        }
-    }
-
-    void saveKinematicState(btScalar timeStep) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isKinematicObject() && body->getActivationState() != ISLAND_SLEEPING)
-                body->saveKinematicState(timeStep);
-        }
-    }
-};
-
 }  // namespace
 
 // ---- [SECTION] tables ------------------------------------------------------------
@@ -297,7 +271,7 @@ struct Physics::Impl {
     };
 
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    TriggerDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     SleepAwareWorld world{&dispatcher, &broadphase, &solver, &configuration};

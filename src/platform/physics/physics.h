@@ -17,8 +17,9 @@
 // The rope solvers step after it (platform/rope/rope_system.h).
 //
 // Triggers. A contact between two colliders, at least one a trigger and at
-// least one moving with a Rigidbody, starts when their volumes first overlap
-// and ends when they stop. Each start is sent once to OnTriggerEnter(other)
+// least one moving with a Rigidbody, starts when their volumes first touch
+// or overlap and ends when they stop (exact tests on the three shapes, as
+// the queries' are: touching counts, a box is its size, not rounded). Each start is sent once to OnTriggerEnter(other)
 // and each end once to OnTriggerExit(other) of the enabled components on both
 // colliders' entities, and on the entity of each collider's Rigidbody when
 // that is another entity (other: the collider on the far side). A disabled or
@@ -26,7 +27,7 @@
 // switched it off; a contact it was in ends with an exit at the next step. A
 // destroyed collider's contacts end without an exit: there is no collider
 // left to hand to the hooks. Contacts are found at the poses the step began
-// with, as the physics library finds them.
+// with.
 //
 // Queries see every enabled collider on an active entity where its entity is
 // now, whether or not a step has run since it moved. They are exact for the

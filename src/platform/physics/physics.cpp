@@ -1096,9 +1096,12 @@ struct Physics::Impl {
     // ---- [SECTION] queries -------------------------------------------------------
 
     // The margin a leaf's box keeps round its collider's bounds: moves and
-    // growth within it leave the tree as it is. Also wide enough that the
-    // tree's slab test never drops a ray that grazes a collider.
-    static constexpr float kLeafMargin = 0.05f;
+    // growth within it leave the tree as it is. A pulled ghost moves 2 to 5
+    // centimetres a step, so 0.2 refits its leaf every few steps rather than
+    // every step, while the exact tests keep the wider boxes from finding
+    // more. Also wide enough that the tree's slab test never drops a ray
+    // that grazes a collider.
+    static constexpr float kLeafMargin = 0.2f;
 
     static bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

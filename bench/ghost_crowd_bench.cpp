@@ -1,7 +1,9 @@
 // Cost of one frame (one 0.02 s fixed step with every hook) of a crowd of N
-// hovering ghosts, N = 10, 100, 1,000, as a level has them: each a dynamic
-// body without gravity, drag 1.5, a solid sphere and a trigger sphere on a
-// child, pulled every step by a spring towards its rest point. One searcher
+// hovering ghosts, N = 10, 100, 1,000: each a dynamic body without gravity,
+// drag 1.5, a solid sphere and a trigger sphere on a child, pulled every step
+// by a spring towards its rest point. That is one collider more, and a solid
+// one, than a level's ghost has (templates/ghost.json: one trigger sphere),
+// so the physics' cost per resting body shows through. One searcher
 // does what the vacuum will do each step: a sphere overlap of radius 6 among
 // the ghosts, then a ray to each collider found against the obstacles (a
 // ground and four walls). "few" puts the searcher at the crowd's edge, with a

@@ -439,11 +439,17 @@ struct Physics::Impl {
         // Read, so that its next move lists it again (the world lists an
         // entity when it goes stale after a read).
         (void)e.worldVersion();
+        queueComponentsOf(e, /*fitLeaves=*/!queryTreeDirty);
+    }
+
+    // Lists the entity's own colliders and body for the next step, fitting
+    // the colliders' leaves first when asked.
+    void queueComponentsOf(const Entity& e, bool fitLeaves) {
         for (Component* component : e.components()) {
             if (const Collider* c = asCollider(component)) {
                 const int slot = c->physicsSlot_;
                 if (slot < 0 || colliderWatch[static_cast<size_t>(slot)].c != c) continue;
-                if (!queryTreeDirty) fitLeaf(static_cast<uint32_t>(slot));
+                if (fitLeaves) fitLeaf(static_cast<uint32_t>(slot));
                 queueCollider(slot);
             } else if (Rigidbody* rb = componentAs<Rigidbody>(component)) {
                 if (rb->physics_) queueBody(*rb);
@@ -465,14 +471,7 @@ struct Physics::Impl {
 
     // An entity (and all under it) went active or inactive.
     void activeChanged(Entity& e) {
-        for (Component* component : e.components()) {
-            if (const Collider* c = asCollider(component)) {
-                if (c->physicsSlot_ >= 0 && colliderWatch[static_cast<size_t>(c->physicsSlot_)].c == c)
-                    queueCollider(c->physicsSlot_);
-            } else if (Rigidbody* rb = componentAs<Rigidbody>(component)) {
-                if (rb->physics_) queueBody(*rb);
-            }
-        }
+        queueComponentsOf(e, /*fitLeaves=*/false);
         for (Entity* child : e.children()) activeChanged(*child);
     }
 

@@ -31,7 +31,11 @@ void Ghost::Awake() {
     startRotation = entity().rotation();
 }
 
-void Ghost::Start() { player = PlayerController::instance; }
+void Ghost::Start() {
+    player = PlayerController::instance;
+    // Nothing asked of the ghost yet that would change it: see LateUpdate.
+    if (newBeingSuckedState == beingSucked) pauseHooks(eng::kHookLateUpdate);
+}
 
 void Ghost::Update() {
     const float dt = eng::Time::deltaTime;
@@ -48,7 +52,13 @@ void Ghost::Update() {
         }
     }
     const eng::Quat current = entity().rotation();
-    if (current == target || eng::QuatAngle(current, target) <= kFacingToleranceDegrees) return;
+    if (current == target || eng::QuatAngle(current, target) <= kFacingToleranceDegrees) {
+        // Free and facing where it was placed: every further frame would find
+        // the same until the vacuum pulls it (LateUpdate) or catches it (Catch),
+        // which wake this hook again.
+        if (!beingSucked && !caught) pauseHooks(eng::kHookUpdate);
+        return;
+    }
     entity().setRotation(eng::RotateTowards(current, target, dt * kTurnRate));
 }
 
@@ -63,9 +73,13 @@ void Ghost::FixedUpdate() {
 }
 
 void Ghost::LateUpdate() {
+    // Runs only after a request that differs from the state (SetSucked wakes
+    // it); a level's resting ghosts are not visited here at all.
+    pauseHooks(eng::kHookLateUpdate);
     if (newBeingSuckedState == beingSucked) return;
     beingSuckedTimer = 0;
     beingSucked = newBeingSuckedState;
+    resumeHooks(eng::kHookUpdate);  // to turn, one way or the other
     if (eng::Animator* a = anim.get()) a->SetBool(kSuckedParameter, beingSucked);
 }
 
@@ -77,7 +91,9 @@ void Ghost::SetRarity(eng::AssetRef<RarityData> rarityData) {
 }
 
 void Ghost::SetSucked(bool sucked) {
-    if (!caught) newBeingSuckedState = sucked;
+    if (caught) return;
+    newBeingSuckedState = sucked;
+    if (sucked != beingSucked) resumeHooks(eng::kHookLateUpdate);
 }
 
 eng::Color Ghost::GetColor() const {
@@ -106,6 +122,7 @@ void Ghost::Catch() {
     eng::Entity* suckPoint = nullptr;
     if (GhostSucker* sucker = world().findObjectOfType<GhostSucker>()) suckPoint = sucker->suckTransform.get();
     caught = true;
+    resumeHooks(eng::kHookUpdate);  // it faces away from the player while it shrinks
     if (suckPoint) entity().setParent(suckPoint, true);
     // Sucked for at least kMinSuckedTime in all before the shrink begins.
     const float delay = std::max(0.0f, kMinSuckedTime - beingSuckedTimer);

@@ -12,7 +12,9 @@
 //
 // A level holds many of these hovering at rest, so the hooks of a ghost at
 // rest write nothing: no rotation already at its target, no zero spring force
-// (either would wake its sleeping body).
+// (either would wake its sleeping body). A free ghost facing where it was
+// placed also pauses its frame hook, and its late-frame hook waits for a
+// sucked request that changes something: the frame walks past such ghosts.
 #include <tuple>
 
 #include "catching/rarity_data.h"

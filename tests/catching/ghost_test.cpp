@@ -170,6 +170,31 @@ TEST_F(GhostTest, ASuckedGhostTurnsItsBackOnThePlayerUnlessRightAboveThem) {
         << "no horizontal offset: no direction, back to the start rotation";
 }
 
+TEST_F(GhostTest, AFreeGhostFacingItsPlaceLeavesTheFrameWalkUntilPulledAndComesBackAfter) {
+    build({});
+    player->addComponent<gs::PlayerController>();
+    gs::Ghost& g = ghost({30, 0, 30});
+    step(1);
+    EXPECT_TRUE(g.hooksPaused(eng::kHookUpdate | eng::kHookLateUpdate));
+    g.SetSucked(true);
+    step(30);
+    EXPECT_FALSE(g.hooksPaused(eng::kHookUpdate)) << "turning its back on the player";
+    EXPECT_TRUE(g.hooksPaused(eng::kHookLateUpdate)) << "the request was taken";
+    EXPECT_GT(g.beingSuckedTimer, 0.4f);
+    EXPECT_GT(eng::QuatAngle(g.entity().rotation(), g.startRotation), 30.0f);
+    g.SetSucked(false);
+    step(60);  // 500 degrees a second: home well within a second
+    EXPECT_NEAR(eng::QuatAngle(g.entity().rotation(), g.startRotation), 0, 1e-3f);
+    EXPECT_TRUE(g.hooksPaused(eng::kHookUpdate | eng::kHookLateUpdate));
+    // A catch wakes the frame hook even with no pull before it.
+    gs::Ghost& other = ghost({-30, 0, 30});
+    step(1);
+    touch(other);
+    step(1);
+    EXPECT_TRUE(other.beingSucked);
+    EXPECT_GT(eng::QuatAngle(other.entity().rotation(), other.startRotation), 0.0f);
+}
+
 TEST_F(GhostTest, AGhostAtRestLetsItsBodySleep) {
     build({});
     gs::Ghost& g = ghost({30, 0, 30});

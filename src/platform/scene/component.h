@@ -31,7 +31,9 @@
 //                  belongs in Awake, or in OnAfterDeserialize (platform/scene/field_io.h).
 //
 // A component on an entity that is not active in the hierarchy, or that is not
-// enabled, gets no frame, physics-step or late-frame hooks. Deactivating its
+// enabled, gets no frame, physics-step or late-frame hooks. A component may
+// also pause some of its own per-frame hooks while it has nothing to do in
+// them (pauseHooks): the frame's walk then passes it by without reading it. Deactivating its
 // entity stops its tasks. Destroying it stops its tasks and kills its tweens.
 #include <cstdint>
 #include <string_view>
@@ -104,6 +106,19 @@ public:
     void stopCoroutine(TaskId id);
     void stopAllCoroutines();
 
+    // Per-frame hooks (a set of HookBits) that this component leaves for now,
+    // for a behaviour that knows it has nothing to do in them until something
+    // it hears of happens (a model resting where it was placed): the frame's
+    // walk no longer visits it there, which matters when a level holds
+    // thousands. It stays enabled and its other hooks run as before. Resumed
+    // hooks run from the next walk of their list (the current one too, when
+    // that walk has not passed the end of its list yet: a hook resumed from an
+    // earlier hook of the same walk, or from an earlier list in the frame).
+    // A component not started yet keeps the pause for when it starts.
+    void pauseHooks(uint8_t hooks);
+    void resumeHooks(uint8_t hooks);
+    bool hooksPaused(uint8_t hooks) const { return (pausedHooks_ & hooks) == hooks; }
+
     const ComponentType* type() const { return type_; }
     uint32_t slotIndex() const { return slot_; }
     uint32_t slotGeneration() const { return generation_; }
@@ -117,6 +132,7 @@ private:
     uint32_t generation_ = 0;
     uint32_t hookIndex_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
     uint8_t hooks_ = 0;
+    uint8_t pausedHooks_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -158,18 +158,18 @@ private:
     template <class T>
     T* findInChildren(bool includeInactive) const;
 
-    World* world_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    // Laid out by use: what a transform write or read touches comes first and
+    // fits in two cache lines, so that a frame walking a thousand models
+    // (an animator writing a part, a behaviour reading its root's placement)
+    // brings in little more than that; names, tags and the matrix come after.
+    mutable bool worldDirty_ = true;
+    bool transformWatched_ = false;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     bool destroyQueued_ = false;
     bool persistent_ = false;
     Entity* parent_ = nullptr;
-    std::vector<Entity*> children_;
-    std::vector<Component*> components_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_ = identityQuat();
     Vec3 localScale_{1, 1, 1};
@@ -177,12 +177,16 @@ private:
     mutable Quat worldRotation_ = identityQuat();
     mutable Vec3 worldScale_{1, 1, 1};
     mutable uint64_t worldVersion_ = 0;
-    mutable Mat4 worldMatrix_{1.0f};
-    mutable uint64_t matrixVersion_ = 0;  // the worldVersion_ worldMatrix_ was made at; 0: never
-    mutable bool worldDirty_ = true;
-    bool transformWatched_ = false;
+    World* world_;
+    std::vector<Entity*> children_;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
+    int layer_ = 0;
+    std::vector<Component*> components_;
+    mutable uint64_t matrixVersion_ = 0;  // the worldVersion_ worldMatrix_ was made at; 0: never
+    mutable Mat4 worldMatrix_{1.0f};
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 // ---- template implementations ---------------------------------------------------

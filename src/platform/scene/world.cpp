@@ -136,6 +136,21 @@ void Component::setEnabled(bool on) {
     if (on && awoken_ && !started_ && entity_->activeInHierarchy()) entity_->world().queueStart(*this);
 }
 
+void Component::pauseHooks(uint8_t hooks) {
+    hooks &= hooks_;
+    if ((pausedHooks_ & hooks) == hooks) return;
+    pausedHooks_ |= hooks;
+    entity_->world().removeFromHookLists(*this, hooks);
+}
+
+void Component::resumeHooks(uint8_t hooks) {
+    hooks &= pausedHooks_;
+    if (!hooks) return;
+    pausedHooks_ &= static_cast<uint8_t>(~hooks);
+    // Before its start a component is in no list; starting puts it in them.
+    if (started_ && !destroyed_) entity_->world().addToHookLists(*this, hooks);
+}
+
 TaskId Component::startCoroutine(Task task) {
     if (destroyed_ || !entity_->activeInHierarchy()) {
         Debug::LogError("a task could not be started because entity \"" + entity_->path() + "\" is not active");
@@ -245,18 +260,24 @@ void World::onDeactivated(Entity& e) {
     for (auto& s : systems_) s->entityDeactivated(e);
 }
 
-void World::addToHookLists(Component& c) {
+namespace {
+constexpr uint8_t hookBitOf(int list) {
+    return list == kUpdateList ? kHookUpdate : list == kFixedList ? kHookFixedUpdate : kHookLateUpdate;
+}
+}  // namespace
+
+void World::addToHookLists(Component& c, uint8_t hooks) {
     for (int l = 0; l < 3; ++l) {
-        const uint8_t bit = l == kUpdateList ? kHookUpdate : l == kFixedList ? kHookFixedUpdate : kHookLateUpdate;
-        if (!(c.hooks_ & bit)) continue;
+        const uint8_t bit = hookBitOf(l);
+        if (!(hooks & c.hooks_ & bit) || (c.pausedHooks_ & bit) || c.hookIndex_[l] != UINT32_MAX) continue;
         c.hookIndex_[l] = static_cast<uint32_t>(hookLists_[l].size());
         hookLists_[l].push_back(&c);
     }
 }
 
-void World::removeFromHookLists(Component& c) {
+void World::removeFromHookLists(Component& c, uint8_t hooks) {
     for (int l = 0; l < 3; ++l) {
-        if (c.hookIndex_[l] == UINT32_MAX) continue;
+        if (!(hooks & hookBitOf(l)) || c.hookIndex_[l] == UINT32_MAX) continue;
         hookLists_[l][c.hookIndex_[l]] = nullptr;
         c.hookIndex_[l] = UINT32_MAX;
         hookListsDirty_ = true;

@@ -211,8 +211,10 @@ private:
     void flushDestroys();
     void releaseGraveyard();
     void unloadScene();
-    void addToHookLists(Component& c);
-    void removeFromHookLists(Component& c);
+    // Lists for the given hooks (default: all) that the component declares
+    // and has not paused; idempotent.
+    void addToHookLists(Component& c, uint8_t hooks = 0xff);
+    void removeFromHookLists(Component& c, uint8_t hooks = 0xff);
 
     // A destroyed object's slot is freed at once (its handles read null), its
     // memory moves to a graveyard released at the end of the frame.

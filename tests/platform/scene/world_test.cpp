@@ -243,6 +243,46 @@ TEST_F(WorldTest, ComponentsSwitchedOffByAnEarlierHookAreSkippedForTheRestOfTheF
                               "c.LateUpdate"}));
 }
 
+TEST_F(WorldTest, PausedHooksAreSkippedUntilResumedAndTheOthersRunOn) {
+    Entity& e = world.createEntity("E");
+    Recorder& a = e.addComponent<Recorder>("a");
+    Recorder& b = e.addComponent<Recorder>("b");
+    // Paused before its start: it starts, and only its other hooks run.
+    b.pauseHooks(eng::kHookUpdate | eng::kHookLateUpdate);
+    EXPECT_EQ(frame(), (Lines{"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    EXPECT_TRUE(b.hooksPaused(eng::kHookUpdate));
+
+    // Resumed from an earlier hook of the frame: its lists have not been
+    // walked to the end yet, so it runs in this frame's walks (after a).
+    a.onHook = [&b](Recorder&, std::string_view hook) {
+        if (hook == "FixedUpdate" && Time::frameCount == 1) b.resumeHooks(eng::kHookUpdate | eng::kHookLateUpdate);
+        // Paused by a hook during the walk that reaches it later: skipped at once.
+        if (hook == "Update" && Time::frameCount == 2) b.pauseHooks(eng::kHookUpdate | eng::kHookFixedUpdate);
+    };
+    EXPECT_EQ(frame(), (Lines{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate",
+                              "b.LateUpdate"}));
+    EXPECT_EQ(frame(), (Lines{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "a.LateUpdate", "b.LateUpdate"}));
+    a.onHook = nullptr;
+
+    // Pausing and resuming again in one frame lists it once; a disabled
+    // component stays silent whatever it resumed; a destroyed one is dropped.
+    b.resumeHooks(eng::kHookUpdate);
+    b.pauseHooks(eng::kHookUpdate);
+    b.resumeHooks(eng::kHookUpdate);
+    b.resumeHooks(eng::kHookUpdate);
+    EXPECT_EQ(frame(), (Lines{"a.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    b.setEnabled(false);
+    b.resumeHooks(eng::kHookFixedUpdate);
+    EXPECT_EQ(frame(), (Lines{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    b.setEnabled(true);
+    EXPECT_EQ(frame(), (Lines{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate",
+                              "b.LateUpdate"}));
+    b.pauseHooks(eng::kHookUpdate);
+    world.destroyImmediate(b);
+    b.resumeHooks(eng::kHookUpdate);  // on a destroyed component: lists nothing
+    EXPECT_EQ(frame(), (Lines{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
 // ---- destruction ------------------------------------------------------------------
 
 TEST_F(WorldTest, DeferredDestroyWaitsForTheFrameEndThenTakesTheWholeHierarchy) {

@@ -15,6 +15,7 @@
 // (either would wake its sleeping body). A free ghost facing where it was
 // placed also pauses its frame hook, and its late-frame hook waits for a
 // sucked request that changes something: the frame walks past such ghosts.
+#include <limits>
 #include <tuple>
 
 #include "catching/rarity_data.h"
@@ -94,6 +95,11 @@ public:
     int GetCoinValue() const;
     bool IsCaught() const { return caught; }
     void OnCatchComplete();
+
+private:
+    // Where the spring last looked (FixedUpdate): a body found asleep there
+    // again has stayed put.
+    eng::Vec3 springCheckedAt_{std::numeric_limits<float>::quiet_NaN()};
 };
 
 }  // namespace gs

@@ -213,6 +213,19 @@ TEST_F(GhostTest, ADisplacedGhostSpringsBackTowardsItsPlace) {
     EXPECT_NEAR(glm::distance(g.entity().position(), g.startingPosition), 0, 0.05f);
 }
 
+TEST_F(GhostTest, AGhostMovedWhileAsleepSpringsBackToo) {
+    build({});
+    gs::Ghost& g = ghost({30, 0, 30});
+    step(200);
+    ASSERT_TRUE(g.rb->IsSleeping());
+    EXPECT_TRUE(g.hooksPaused(eng::kHookFixedUpdate)) << "at rest, the spring has nothing to do";
+    g.entity().setPosition({30, 0, 31});
+    step(2);
+    EXPECT_LT(g.rb->velocity.z, 0);
+    step(600);
+    EXPECT_NEAR(glm::distance(g.entity().position(), g.startingPosition), 0, 0.05f);
+}
+
 TEST_F(GhostTest, CoinValueComesFromTheRarityAndIsZeroWithoutOne) {
     build({});
     gs::RarityData rich = common;

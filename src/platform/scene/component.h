@@ -109,14 +109,18 @@ public:
     // Per-frame hooks (a set of HookBits) that this component leaves for now,
     // for a behaviour that knows it has nothing to do in them until something
     // it hears of happens (a model resting where it was placed): the frame's
-    // walk no longer visits it there, which matters when a level holds
-    // thousands. It stays enabled and its other hooks run as before. Resumed
-    // hooks run from the next walk of their list (the current one too, when
-    // that walk has not passed the end of its list yet: a hook resumed from an
-    // earlier hook of the same walk, or from an earlier list in the frame).
+    // walk passes it by there without reading it, which matters when a level
+    // holds thousands. It stays enabled, its other hooks run as before, and
+    // it keeps its place in each hook's order: a hook resumed from an earlier
+    // hook of the same walk runs in that walk if the walk has not passed it.
     // A component not started yet keeps the pause for when it starts.
     void pauseHooks(uint8_t hooks);
     void resumeHooks(uint8_t hooks);
+    // Pauses them until resumeHooks, or until the world placement of this
+    // component's entity next changes (its own move, a parent's, a
+    // re-parenting, a body's step writing it back), whichever comes first:
+    // for a behaviour whose work follows from where its entity is.
+    void pauseHooksUntilMoved(uint8_t hooks);
     bool hooksPaused(uint8_t hooks) const { return (pausedHooks_ & hooks) == hooks; }
 
     const ComponentType* type() const { return type_; }
@@ -133,6 +137,7 @@ private:
     uint32_t hookIndex_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
     uint8_t hooks_ = 0;
     uint8_t pausedHooks_ = 0;
+    uint8_t resumeOnMove_ = 0;  // paused hooks that the entity's next move resumes
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

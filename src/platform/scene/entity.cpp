@@ -109,6 +109,7 @@ void Entity::markWorldDirtySlow() {
     ++world_->transformEpoch_;
     if (transformWatched_) world_->noteWatchedMove(*this);
     worldDirty_ = true;
+    if (hooksWaitForMove_) world_->resumeHooksOnMove(*this);
     for (Entity* c : children_) c->markWorldDirty();
 }
 

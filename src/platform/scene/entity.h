@@ -136,6 +136,7 @@ public:
 
 private:
     friend class World;
+    friend class Component;
     Entity(World& world, std::string name);
     void refreshActiveInHierarchy(bool parentActive);
     // Bit for bit, not ==: a -0 written over a 0 (or one NaN over another) is
@@ -164,6 +165,7 @@ private:
     // brings in little more than that; names, tags and the matrix come after.
     mutable bool worldDirty_ = true;
     bool transformWatched_ = false;
+    bool hooksWaitForMove_ = false;  // a component paused hooks until this entity moves
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;

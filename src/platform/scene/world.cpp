@@ -140,15 +140,26 @@ void Component::pauseHooks(uint8_t hooks) {
     hooks &= hooks_;
     if ((pausedHooks_ & hooks) == hooks) return;
     pausedHooks_ |= hooks;
-    entity_->world().removeFromHookLists(*this, hooks);
+    entity_->world().markHooksPaused(*this, hooks, true);
+}
+
+void Component::pauseHooksUntilMoved(uint8_t hooks) {
+    hooks &= hooks_;
+    if (!hooks || destroyed_) return;
+    pauseHooks(hooks);
+    resumeOnMove_ |= hooks;
+    // Read now, so that the entity's next move is a change from a clean
+    // placement, which is what tells it (Entity::markWorldDirtySlow).
+    (void)entity_->worldVersion();
+    entity_->hooksWaitForMove_ = true;
 }
 
 void Component::resumeHooks(uint8_t hooks) {
+    resumeOnMove_ &= static_cast<uint8_t>(~hooks);
     hooks &= pausedHooks_;
     if (!hooks) return;
     pausedHooks_ &= static_cast<uint8_t>(~hooks);
-    // Before its start a component is in no list; starting puts it in them.
-    if (started_ && !destroyed_) entity_->world().addToHookLists(*this, hooks);
+    entity_->world().markHooksPaused(*this, hooks, false);
 }
 
 TaskId Component::startCoroutine(Task task) {
@@ -266,22 +277,35 @@ constexpr uint8_t hookBitOf(int list) {
 }
 }  // namespace
 
-void World::addToHookLists(Component& c, uint8_t hooks) {
+void World::resumeHooksOnMove(Entity& e) {
+    e.hooksWaitForMove_ = false;
+    for (Component* c : e.components_)
+        if (c->resumeOnMove_ && !c->destroyed_) c->resumeHooks(c->resumeOnMove_);
+}
+
+void World::addToHookLists(Component& c) {
     for (int l = 0; l < 3; ++l) {
         const uint8_t bit = hookBitOf(l);
-        if (!(hooks & c.hooks_ & bit) || (c.pausedHooks_ & bit) || c.hookIndex_[l] != UINT32_MAX) continue;
+        if (!(c.hooks_ & bit)) continue;
         c.hookIndex_[l] = static_cast<uint32_t>(hookLists_[l].size());
-        hookLists_[l].push_back(&c);
+        hookLists_[l].push_back({&c, (c.pausedHooks_ & bit) != 0});
     }
 }
 
-void World::removeFromHookLists(Component& c, uint8_t hooks) {
+void World::removeFromHookLists(Component& c) {
     for (int l = 0; l < 3; ++l) {
-        if (!(hooks & hookBitOf(l)) || c.hookIndex_[l] == UINT32_MAX) continue;
-        hookLists_[l][c.hookIndex_[l]] = nullptr;
+        if (c.hookIndex_[l] == UINT32_MAX) continue;
+        hookLists_[l][c.hookIndex_[l]].component = nullptr;
         c.hookIndex_[l] = UINT32_MAX;
         hookListsDirty_ = true;
     }
+}
+
+void World::markHooksPaused(Component& c, uint8_t hooks, bool paused) {
+    // In place: the list keeps its order and its length, so pausing and
+    // resuming never allocate, and the walk reads the flag, not the component.
+    for (int l = 0; l < 3; ++l)
+        if ((hooks & hookBitOf(l)) && c.hookIndex_[l] != UINT32_MAX) hookLists_[l][c.hookIndex_[l]].paused = paused;
 }
 
 void World::runStarts() {
@@ -409,8 +433,8 @@ void World::compactHookLists() {
             auto& list = hookLists_[l];
             size_t w = 0;
             for (size_t r = 0; r < list.size(); ++r) {
-                if (!list[r]) continue;
-                list[r]->hookIndex_[l] = static_cast<uint32_t>(w);
+                if (!list[r].component) continue;
+                list[r].component->hookIndex_[l] = static_cast<uint32_t>(w);
                 list[w++] = list[r];
             }
             list.resize(w);
@@ -441,10 +465,12 @@ void World::releaseGraveyard() {
 void World::runHookList(int list) {
     auto& hooks = hookLists_[list];
     // Walked in place; components added during the walk start next frame and
-    // destroyed ones leave a null until the end of the frame.
+    // destroyed ones leave a null until the end of the frame. A paused entry
+    // is passed by without reading its component.
     for (size_t i = 0; i < hooks.size(); ++i) {
-        Component* c = hooks[i];
-        if (!c) continue;
+        const HookEntry h = hooks[i];
+        if (!h.component || h.paused) continue;
+        Component* c = h.component;
         assert(c->activeAndEnabled_ == (c->enabled_ && !c->destroyed_ && c->entity_->activeInHierarchy_));
         if (!c->activeAndEnabled_) continue;
         switch (list) {

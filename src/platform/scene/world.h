@@ -211,10 +211,12 @@ private:
     void flushDestroys();
     void releaseGraveyard();
     void unloadScene();
-    // Lists for the given hooks (default: all) that the component declares
-    // and has not paused; idempotent.
-    void addToHookLists(Component& c, uint8_t hooks = 0xff);
-    void removeFromHookLists(Component& c, uint8_t hooks = 0xff);
+    void addToHookLists(Component& c);
+    void removeFromHookLists(Component& c);
+    // Flags the component's entries of the given hooks (Component::pauseHooks).
+    void markHooksPaused(Component& c, uint8_t hooks, bool paused);
+    // The entity moved: hooks its components paused until then run again.
+    void resumeHooksOnMove(Entity& e);
 
     // A destroyed object's slot is freed at once (its handles read null), its
     // memory moves to a graveyard released at the end of the frame.
@@ -235,7 +237,11 @@ private:
             watchedMovesOverflowed_ = true;
     }
     std::vector<Component*> creationOrder_;  // nullptr where destroyed; compacted at frame end
-    std::vector<Component*> hookLists_[3];   // Update, FixedUpdate, LateUpdate
+    struct HookEntry {
+        Component* component;  // null once destroyed, until the lists are compacted
+        bool paused;           // Component::pauseHooks
+    };
+    std::vector<HookEntry> hookLists_[3];  // Update, FixedUpdate, LateUpdate
     bool hookListsDirty_ = false;
     bool creationOrderDirty_ = false;
     std::vector<Ref<Component>> pendingStart_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,41 @@ TEST_F(WorldTest, PausedHooksAreSkippedUntilResumedAndTheOthersRunOn) {
 }
 
 // ---- destruction ------------------------------------------------------------------
+
+TEST_F(WorldTest, HooksPausedUntilMovedResumeWithAnyChangeOfTheEntitysPlacement) {
+    Entity& parent = world.createEntity("Parent");
+    Entity& e = world.createEntity("E");
+    e.setParent(&parent);
+    Recorder& r = e.addComponent<Recorder>("r");
+    frame();
+    const Lines all{"r.FixedUpdate", "r.Update", "r.LateUpdate"};
+    struct Case {
+        const char* name;
+        std::function<void()> move;
+    };
+    const Case moves[] = {
+        {"own move", [&] { e.setLocalPosition(e.localPosition() + Vec3(1, 0, 0)); }},
+        {"parent's turn", [&] { parent.setLocalRotation(eng::quatFromEuler({0, 10, 0}) * parent.localRotation()); }},
+        {"re-parenting", [&] { e.setParent(e.parent() ? nullptr : &parent); }},
+    };
+    for (const Case& m : moves) {
+        SCOPED_TRACE(m.name);
+        r.pauseHooksUntilMoved(eng::kHookFixedUpdate | eng::kHookUpdate);
+        EXPECT_EQ(frame(), (Lines{"r.LateUpdate"}));
+        e.setLocalPosition(e.localPosition());  // the same placement: not a move
+        EXPECT_EQ(frame(), (Lines{"r.LateUpdate"}));
+        m.move();
+        EXPECT_EQ(frame(), all);
+        m.move();  // resumed already: nothing further to do
+        EXPECT_EQ(frame(), all);
+    }
+    // Resumed by hand, a later move changes nothing; a plain pause ignores moves.
+    r.pauseHooksUntilMoved(eng::kHookUpdate);
+    r.resumeHooks(eng::kHookUpdate);
+    r.pauseHooks(eng::kHookUpdate);
+    e.setLocalPosition(e.localPosition() + Vec3(0, 1, 0));
+    EXPECT_EQ(frame(), (Lines{"r.FixedUpdate", "r.LateUpdate"}));
+}
 
 TEST_F(WorldTest, DeferredDestroyWaitsForTheFrameEndThenTakesTheWholeHierarchy) {
     Entity& root = world.createEntity("Root");

@@ -1,7 +1,6 @@
 #include "platform/anim/animator.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "platform/base/log.h"
@@ -17,6 +16,17 @@ const char* typeName(AnimatorParameterType t) {
         if (e.value == t) return e.name;
     return "parameter";
 }
+
+// Poses of this many targets are worked out on the stack; a model with more
+// uses Animator::poses_, sized when it binds, so no frame allocates either way.
+constexpr size_t kStackPoses = 4;
+
+// Room for a frame's poses on the stack, left unset: a frame writes the
+// poses of the targets it works out before it reads them, and no others.
+union StackPoses {
+    StackPoses() {}
+    LocalPose poses[kStackPoses];
+};
 
 }  // namespace
 
@@ -226,8 +236,8 @@ void Animator::holdWrittenPose(double seconds, float fadeElapsed) {
     if (poseHeld_) return;
     poseHeld_ = true;
     // Not straight into poses_: a blend in progress reads the pose it started from there.
-    std::array<LocalPose, kStackPoses> stack;
-    const std::span<LocalPose> pose = scratch(stack);
+    StackPoses stack;
+    const std::span<LocalPose> pose = scratch(stack.poses);
     evaluate(state_, seconds, fadeWeight(fadeElapsed), nullptr, pose);
     std::copy(pose.begin(), pose.end(), poses_.begin());
 }
@@ -249,8 +259,8 @@ void Animator::writePose() {
                                                        : bound_->stateChannels(lastWritten_);
     lastWritten_ = blending ? kAllOwned : state_;
 
-    std::array<LocalPose, kStackPoses> stack;
-    const std::span<LocalPose> pose = scratch(stack);
+    StackPoses stack;
+    const std::span<LocalPose> pose = scratch(stack.poses);
     evaluate(state_, time_, w, blending ? nullptr : moved, pose);
     for (size_t i = 0; i < pose.size(); ++i) {
         const uint8_t ch = blending ? owned[i] : static_cast<uint8_t>(moved[i] | (before ? before[i] : 0));

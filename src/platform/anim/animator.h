@@ -114,10 +114,6 @@ public:
     bool isInTransition() const { return fading_; }
 
 private:
-    // Poses of this many targets are worked out on the stack; a model with
-    // more uses poses_, sized when it binds, so no frame allocates either way.
-    static constexpr size_t kStackPoses = 4;
-
     // Rebinds when `controller` was changed; false when there is none.
     bool syncController() {
         if (controller.get() != bound_) bindController();
@@ -146,6 +142,7 @@ private:
     // time and fade that writePose had (seconds, fadeElapsed): the pose need
     // not be kept each frame for the few frames that start a cross-fade.
     void holdWrittenPose(double seconds, float fadeElapsed);
+    // Where a frame's pose is worked out: `stack` when the targets fit.
     std::span<LocalPose> scratch(std::span<LocalPose> stack);
     void writePose();
     // Index of parameter `name` if it exists with `type`; else one warning per name and -1.
@@ -161,7 +158,8 @@ private:
     float fadeDuration_ = 0;
     std::vector<Target> moreTargets_;  // targets 1.. (the first is firstTarget_)
     // Per target: the pose a cross-fade starts from, then (for a model with
-    // more than kStackPoses targets) room to work a frame's pose out in.
+    // more targets than a frame works out on the stack) room to work a
+    // frame's pose out in.
     std::vector<LocalPose> poses_;
 
     struct Warned {

@@ -107,6 +107,7 @@ void Animator::bindTargets() {
     // Nothing is written yet: a transition before the first frame fades from rest.
     for (size_t i = 0; i < paths.size(); ++i) poses_[i] = target(i).rest;
     poseHeld_ = true;
+    lastWritten_ = kNothing;
     if (!missing.empty())
         Debug::LogWarning("Animator on \"" + entity().path() + "\": no entity at " + missing +
                           " under it; the tracks of " + boundRef_.path() + " that move it do nothing");

@@ -72,8 +72,9 @@ private:
     // No transition can be taken until a parameter is set or a state entered
     // (the last look found none, and none of the state's waits for time).
     bool settled_ = false;
-    // fadeFrom_ holds the pose last written already (the rest pose from the
-    // binding, or the pose Play found): a transition fades from it as it is.
+    // The fade-from pose in poses_ is the pose last written already (the rest
+    // pose from the binding, or the pose Play found): a transition fades from
+    // it as it is.
     bool poseHeld_ = false;
     // The first target inline, the others in moreTargets_: a model usually
     // moves its first target (the body) and few others.
@@ -136,11 +137,11 @@ private:
     }
     // Fills out[i] for each target i that `only` flags (every target when
     // null): its rest pose, the state's clip at `seconds` on top, then the
-    // blend from fadeFrom_ by weight w when w < 1.
+    // blend from the fade-from pose by weight w when w < 1.
     void evaluate(int state, double seconds, float w, const uint8_t* only, std::span<LocalPose> out) const;
-    // Makes fadeFrom_ the pose written last, worked out again from the state,
-    // time and fade that writePose had (seconds, fadeElapsed): the pose need
-    // not be kept each frame for the few frames that start a cross-fade.
+    // Makes the fade-from pose the pose written last, worked out again from
+    // the state, time and fade that writePose had (seconds, fadeElapsed), so
+    // that no frame has to keep its pose for the few that start a cross-fade.
     void holdWrittenPose(double seconds, float fadeElapsed);
     // Where a frame's pose is worked out: `stack` when the targets fit.
     std::span<LocalPose> scratch(std::span<LocalPose> stack);

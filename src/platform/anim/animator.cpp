@@ -17,6 +17,17 @@ const char* typeName(AnimatorParameterType t) {
     return "parameter";
 }
 
+// Poses of this many targets are worked out on the stack; a model with more
+// uses Animator::poses_, sized when it binds, so no frame allocates either way.
+constexpr size_t kStackPoses = 4;
+
+// Room for a frame's poses on the stack, left unset: a frame writes the
+// poses of the targets it works out before it reads them, and no others.
+union StackPoses {
+    StackPoses() {}
+    LocalPose poses[kStackPoses];
+};
+
 }  // namespace
 
 // ---- lifecycle --------------------------------------------------------------------
@@ -35,30 +46,30 @@ void Animator::Update() {
     if (!syncController()) return;
     if (!targetsBound_) bindTargets();
     const double prevTime = time_;
+    const float prevFadeElapsed = fading_ ? fadeElapsed_ : 0.0f;
     advance(Time::deltaTime * speed);
     // A state none of whose transitions waits for an exit time stays put
     // until a parameter changes or another state is entered: a model idling
     // in it checks no conditions.
-    if (!settled_) takeTransition(prevTime);
+    if (!settled_) takeTransition(prevTime, prevFadeElapsed);
     writePose();
-}
-
-bool Animator::syncController() {
-    if (controller.get() != bound_.get()) bindController();
-    return bound_.get() != nullptr;
 }
 
 void Animator::bindController() {
     // A model left mid-pose by the old controller would keep that pose for
     // every part the new one does not animate.
     restoreRest();
-    bound_ = controller;
-    targets_.clear();
-    pose_.clear();
-    fadeFrom_.clear();
+    boundRef_ = controller;
+    bound_ = boundRef_.get();
+    targetCount_ = 0;
+    firstTarget_ = {};
+    moreTargets_.clear();
+    poses_.clear();
     targetsBound_ = false;
     fading_ = false;
     settled_ = false;
+    poseHeld_ = false;
+    lastWritten_ = kNothing;
     state_ = -1;
     time_ = 0;
     values_.clear();
@@ -73,14 +84,13 @@ void Animator::bindController() {
 void Animator::bindTargets() {
     targetsBound_ = true;
     const auto& paths = bound_->targetPaths();
-    const auto& channels = bound_->targetChannels();
-    targets_.clear();
-    targets_.reserve(paths.size());
+    targetCount_ = static_cast<uint32_t>(paths.size());
+    moreTargets_.clear();
+    if (paths.size() > 1) moreTargets_.reserve(paths.size() - 1);
     std::string missing;
     for (size_t i = 0; i < paths.size(); ++i) {
         Entity* e = paths[i].empty() ? &entity() : entity().find(paths[i]);
         Target t;
-        t.channels = channels[i];
         if (e) {
             t.entity = Ref<Entity>(e);
             t.rest = {e->localPosition(), e->localRotation(), e->localScale()};
@@ -88,23 +98,31 @@ void Animator::bindTargets() {
             missing += missing.empty() ? "\"" : ", \"";
             missing += paths[i] + "\"";
         }
-        targets_.push_back(t);
+        if (i == 0)
+            firstTarget_ = t;
+        else
+            moreTargets_.push_back(t);
     }
-    pose_.resize(targets_.size());
-    fadeFrom_.resize(targets_.size());
-    for (size_t i = 0; i < targets_.size(); ++i) pose_[i] = targets_[i].rest;
+    poses_.resize(paths.size() > kStackPoses ? 2 * paths.size() : paths.size());
+    // Nothing is written yet: a transition before the first frame fades from rest.
+    for (size_t i = 0; i < paths.size(); ++i) poses_[i] = target(i).rest;
+    poseHeld_ = true;
+    lastWritten_ = kNothing;
     if (!missing.empty())
         Debug::LogWarning("Animator on \"" + entity().path() + "\": no entity at " + missing +
-                          " under it; the tracks of " + bound_.path() + " that move it do nothing");
+                          " under it; the tracks of " + boundRef_.path() + " that move it do nothing");
 }
 
 void Animator::restoreRest() {
-    for (const Target& t : targets_) {
+    if (!targetsBound_) return;
+    const uint8_t* owned = bound_->targetChannels().data();
+    for (size_t i = 0; i < targetCount_; ++i) {
+        const Target& t = target(i);
         Entity* e = t.entity.get();
         if (!e) continue;
-        if (t.channels & kChannelPosition) e->setLocalPosition(t.rest.position);
-        if (t.channels & kChannelRotation) e->setLocalRotation(t.rest.rotation);
-        if (t.channels & kChannelScale) e->setLocalScale(t.rest.scale);
+        if (owned[i] & kChannelPosition) e->setLocalPosition(t.rest.position);
+        if (owned[i] & kChannelRotation) e->setLocalRotation(t.rest.rotation);
+        if (owned[i] & kChannelScale) e->setLocalScale(t.rest.scale);
     }
 }
 
@@ -145,7 +163,7 @@ bool Animator::transitionPasses(const AnimatorTransition& t, double prevTime) co
     return passedNow >= 0 && passedNow > std::floor(prevNormalized - e);
 }
 
-void Animator::takeTransition(double prevTime) {
+void Animator::takeTransition(double prevTime, float prevFadeElapsed) {
     const AnimatorTransition* chosen = nullptr;
     for (int i : bound_->anyStateTransitions()) {
         const AnimatorTransition& t = bound_->transitions[static_cast<size_t>(i)];
@@ -174,11 +192,13 @@ void Animator::takeTransition(double prevTime) {
     // The blend starts from the pose last written, not from the old state
     // evaluated on: a transition that interrupts another's fade then starts
     // from what is on screen, and only one clip is evaluated per frame.
-    fading_ = chosen->duration > 0 && targetsBound_;
-    if (fading_) {
-        std::copy(pose_.begin(), pose_.end(), fadeFrom_.begin());
+    if (chosen->duration > 0 && targetsBound_) {
+        holdWrittenPose(prevTime, prevFadeElapsed);
+        fading_ = true;
         fadeElapsed_ = 0;
         fadeDuration_ = chosen->duration;
+    } else {
+        fading_ = false;
     }
     enterState(chosen->toIndex, chosen->offset);
 }
@@ -191,40 +211,69 @@ void Animator::enterState(int state, float at) {
     if (!bound_->states[static_cast<size_t>(state)].loop) time_ = std::clamp(time_, 0.0, duration);
 }
 
-void Animator::writePose() {
-    for (size_t i = 0; i < targets_.size(); ++i) pose_[i] = targets_[i].rest;
-    if (const AnimationClip* clip = bound_->stateClip(state_))
-        clip->apply(time_, bound_->states[static_cast<size_t>(state_)].loop, pose_);
-    bool blending = false;
-    if (fading_) {
-        const float w = fadeDuration_ > 0 ? fadeElapsed_ / fadeDuration_ : 1.0f;
-        if (w >= 1) {
-            fading_ = false;
-        } else {
-            blending = true;
-            for (size_t i = 0; i < pose_.size(); ++i) {
-                pose_[i].position = glm::mix(fadeFrom_[i].position, pose_[i].position, w);
-                pose_[i].rotation = glm::slerp(fadeFrom_[i].rotation, pose_[i].rotation, w);
-                pose_[i].scale = glm::mix(fadeFrom_[i].scale, pose_[i].scale, w);
-            }
-        }
+// ---- pose ------------------------------------------------------------------------------
+
+std::span<LocalPose> Animator::scratch(std::span<LocalPose> stack) {
+    if (targetCount_ <= stack.size()) return stack.first(targetCount_);
+    return std::span<LocalPose>(poses_).subspan(targetCount_, targetCount_);
+}
+
+void Animator::evaluate(int state, double seconds, float w, const uint8_t* only, std::span<LocalPose> out) const {
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!only || only[i]) out[i] = target(i).rest;
+    if (const AnimationClip* clip = bound_->stateClip(state))
+        clip->apply(seconds, bound_->states[static_cast<size_t>(state)].loop, out);
+    if (w >= 1) return;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (only && !only[i]) continue;
+        const LocalPose& from = poses_[i];
+        out[i].position = glm::mix(from.position, out[i].position, w);
+        out[i].rotation = glm::slerp(from.rotation, out[i].rotation, w);
+        out[i].scale = glm::mix(from.scale, out[i].scale, w);
     }
+}
+
+void Animator::holdWrittenPose(double seconds, float fadeElapsed) {
+    if (poseHeld_) return;
+    poseHeld_ = true;
+    // Not straight into poses_: a blend in progress reads the pose it started from there.
+    StackPoses stack;
+    const std::span<LocalPose> pose = scratch(stack.poses);
+    evaluate(state_, seconds, fadeWeight(fadeElapsed), nullptr, pose);
+    std::copy(pose.begin(), pose.end(), poses_.begin());
+}
+
+void Animator::writePose() {
+    poseHeld_ = false;
+    float w = fadeWeight(fadeElapsed_);
+    if (fading_ && w >= 1) fading_ = false;
+    const bool blending = w < 1;
     // A blend moves every part the animator owns (even a blend of two rest
     // values need not give the rest value to the bit). Otherwise the state's
     // clip moves its parts, and a part it leaves alone is written only to put
     // it back at rest, once, after a state or blend that moved it: a model's
     // unmoved parts are not touched frame after frame.
+    const uint8_t* owned = bound_->targetChannels().data();
     const uint8_t* moved = bound_->stateChannels(state_);
-    for (size_t i = 0; i < targets_.size(); ++i) {
-        Target& t = targets_[i];
-        const uint8_t ch = blending ? t.channels : static_cast<uint8_t>(moved[i] | t.offRest);
+    const uint8_t* before = lastWritten_ == kAllOwned ? owned
+                            : lastWritten_ == kNothing ? nullptr
+                                                       : bound_->stateChannels(lastWritten_);
+    lastWritten_ = blending ? kAllOwned : state_;
+
+    StackPoses stack;
+    const std::span<LocalPose> pose = scratch(stack.poses);
+    evaluate(state_, time_, w, blending ? nullptr : moved, pose);
+    for (size_t i = 0; i < pose.size(); ++i) {
+        const uint8_t ch = blending ? owned[i] : static_cast<uint8_t>(moved[i] | (before ? before[i] : 0));
         if (!ch) continue;
-        t.offRest = blending ? t.channels : moved[i];
+        const Target& t = target(i);
         Entity* e = t.entity.get();
         if (!e) continue;
-        if (ch & kChannelPosition) e->setLocalPosition(pose_[i].position);
-        if (ch & kChannelRotation) e->setLocalRotation(pose_[i].rotation);
-        if (ch & kChannelScale) e->setLocalScale(pose_[i].scale);
+        // A part that is only put back at rest was not worked out this frame.
+        const LocalPose& p = blending || moved[i] ? pose[i] : t.rest;
+        if (ch & kChannelPosition) e->setLocalPosition(p.position);
+        if (ch & kChannelRotation) e->setLocalRotation(p.rotation);
+        if (ch & kChannelScale) e->setLocalScale(p.scale);
     }
 }
 
@@ -257,11 +306,11 @@ int Animator::parameterIndex(std::string_view name, AnimatorParameterType type) 
     if (i >= 0 && bound_->parameters[static_cast<size_t>(i)].type == type) return i;
     if (alreadyWarned('p', name)) return -1;
     if (i < 0)
-        warn('p', name, std::string("no ") + typeName(type) + " \"" + std::string(name) + "\" in " + bound_.path());
+        warn('p', name, std::string("no ") + typeName(type) + " \"" + std::string(name) + "\" in " + boundRef_.path());
     else
         warn('p', name,
              "\"" + std::string(name) + "\" is a " + typeName(bound_->parameters[static_cast<size_t>(i)].type) +
-                 ", not a " + typeName(type) + " (" + bound_.path() + ")");
+                 ", not a " + typeName(type) + " (" + boundRef_.path() + ")");
     return -1;
 }
 
@@ -310,9 +359,11 @@ void Animator::Play(std::string_view stateName, float at) {
     const int s = bound_->findState(stateName);
     if (s < 0) {
         if (!alreadyWarned('s', stateName))
-            warn('s', stateName, "no state \"" + std::string(stateName) + "\" in " + bound_.path());
+            warn('s', stateName, "no state \"" + std::string(stateName) + "\" in " + boundRef_.path());
         return;
     }
+    // A transition before the next Update fades from what is on screen now.
+    if (targetsBound_) holdWrittenPose(time_, fadeElapsed_);
     fading_ = false;
     enterState(s, at);
 }

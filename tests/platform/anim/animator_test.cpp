@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -231,6 +232,54 @@ TEST_F(AnimatorTest, CrossFadeBlendsFromThePoseOnScreen) {
     EXPECT_FALSE(a.isInTransition());
     expectNear(body->localPosition(), {0, 1, 0});
     expectNear(body->localScale(), Vec3(2));
+}
+
+// A cross-fade's first frame shows exactly the pose written before it, however
+// that pose came about: the rest pose before any frame, a blend cut short by
+// another transition, or a blend that Play cancelled.
+TEST_F(AnimatorTest, CrossFadeStartsFromThePoseLastWritten) {
+    Animator& a = spawnGhost();
+    auto fading = std::make_shared<AnimatorController>(*a.controller);
+    eng::AnimatorTransition& runToMove = fading->transitions[7];
+    ASSERT_EQ(runToMove.from + ">" + runToMove.to, "Run>Move");
+    runToMove.duration = 0.25f;
+    a.controller = eng::AssetRef<AnimatorController>(fading, "fading.json");
+    struct Shown {
+        Vec3 position, scale;
+        Quat rotation;
+    };
+    auto shown = [&] { return Shown{body->localPosition(), body->localScale(), body->localRotation()}; };
+    auto expectShown = [&](const Shown& s, const char* what) {
+        expectNear(body->localPosition(), s.position, what);
+        expectNear(body->localScale(), s.scale, what);
+        expectSameRotation(body->localRotation(), s.rotation, what);
+    };
+    a.Play("Move", 0.25f);  // squash at its peak, but nothing written yet
+    const Shown rest = shown();  // the new controller put the old one's parts back
+    a.SetBool("Moving", true);
+    a.SetFloat("Speed", 5);
+    step();  // Move -> Run at once
+    ASSERT_EQ(a.currentStateName(), "Run");
+    ASSERT_TRUE(a.isInTransition());
+    expectShown(rest, "before any frame");
+
+    step(2);  // halfway to Run
+    const Shown halfway = shown();
+    a.SetFloat("Speed", 0);
+    step();  // Run -> Move, cutting the first fade short
+    ASSERT_EQ(a.currentStateName(), "Move");
+    ASSERT_TRUE(a.isInTransition());
+    expectShown(halfway, "a blend cut short");
+
+    step(2);
+    const Shown blended = shown();
+    EXPECT_NE(blended.scale, rest.scale);
+    a.Play("Run", 0.5f);
+    EXPECT_FALSE(a.isInTransition());
+    step();  // Run -> Move again
+    ASSERT_EQ(a.currentStateName(), "Move");
+    ASSERT_TRUE(a.isInTransition());
+    expectShown(blended, "a blend Play cancelled");
 }
 
 // ---- clips --------------------------------------------------------------------------

@@ -3,25 +3,65 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/time.h"
 #include "platform/scene/field_io.h"
 
 namespace eng {
 
-void AnimationClip::apply(double seconds, bool loop, std::span<LocalPose> poses) const {
+void AnimationClip::tracksBound() {
+    size_t targets = 0;
+    for (const AnimationTrack& t : tracks)
+        if (t.targetIndex >= 0) targets = std::max(targets, static_cast<size_t>(t.targetIndex) + 1);
+    effects_.assign(targets, Effect{});
+    effectFrame_ = std::numeric_limits<long long>::min();
+}
+
+void AnimationClip::workOut(double seconds, bool loop) const {
+    effectSeconds_ = seconds;
+    effectLoop_ = loop;
+    effectFrame_ = Time::frameCount;
+    // A clip whose tracks were bound in code without tracksBound.
+    size_t targets = 0;
+    for (const AnimationTrack& t : tracks)
+        if (t.targetIndex >= 0) targets = std::max(targets, static_cast<size_t>(t.targetIndex) + 1);
+    if (effects_.size() < targets) effects_.resize(targets);
+    for (Effect& e : effects_) e = Effect{};
     // Normalized time is for keyframes only, and worked out at the first
     // track that has some: a clip of waves (a model hovering) skips the
     // division and the floor.
     float u = 0;
     bool haveU = false;
     for (const AnimationTrack& t : tracks) {
-        if (t.targetIndex < 0 || static_cast<size_t>(t.targetIndex) >= poses.size()) continue;
+        if (t.targetIndex < 0) continue;
         if (t.kind == TrackKind::Keys && !haveU) {
             double normalized = seconds / duration;
             normalized = loop ? normalized - std::floor(normalized) : std::clamp(normalized, 0.0, 1.0);
             u = static_cast<float>(normalized);
             haveU = true;
         }
-        t.apply(seconds, u, poses[static_cast<size_t>(t.targetIndex)]);
+        Effect& e = effects_[static_cast<size_t>(t.targetIndex)];
+        // From identity, a track's change is its own offset, turn or factor.
+        LocalPose one;
+        t.apply(seconds, u, one);
+        const uint8_t ch = t.channels();
+        if (ch & kChannelPosition) e.change.position = (e.channels & kChannelPosition) ? e.change.position + one.position : one.position;
+        if (ch & kChannelRotation) e.change.rotation = (e.channels & kChannelRotation) ? e.change.rotation * one.rotation : one.rotation;
+        if (ch & kChannelScale) e.change.scale = (e.channels & kChannelScale) ? e.change.scale * one.scale : one.scale;
+        e.channels |= ch;
+    }
+}
+
+void AnimationClip::apply(double seconds, bool loop, std::span<LocalPose> poses) const {
+    // Bit for bit on the time: models in step share it exactly.
+    if (!(seconds == effectSeconds_ && loop == effectLoop_ && effectFrame_ == Time::frameCount)) workOut(seconds, loop);
+    const size_t n = std::min(poses.size(), effects_.size());
+    for (size_t i = 0; i < n; ++i) {
+        const Effect& e = effects_[i];
+        if (!e.channels) continue;
+        LocalPose& p = poses[i];
+        if (e.channels & kChannelPosition) p.position += e.change.position;
+        if (e.channels & kChannelRotation) p.rotation = p.rotation * e.change.rotation;
+        if (e.channels & kChannelScale) p.scale *= e.change.scale;
     }
 }
 

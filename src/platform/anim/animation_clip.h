@@ -8,6 +8,7 @@
 // the state's unbounded time, so they never jump at the loop point whatever
 // the duration; keyframes loop over normalized time. A state that does not loop
 // holds the pose of its clip's last instant.
+#include <limits>
 #include <span>
 #include <string>
 #include <tuple>
@@ -25,15 +26,43 @@ struct AnimationClip {
 
     // Applies every track for state time `seconds` (unbounded while looping,
     // 0..duration otherwise) to the pose of its target: poses[track.targetIndex].
+    //
+    // Every kind of track moves its part the same way: an offset added to the
+    // position, a turn after the rotation, a factor on the scale. So the
+    // clip's effect on a target at one instant is one offset, one turn and
+    // one factor, composed in track order, and is worked out once per frame
+    // and instant: a level's models that share a controller and hover in
+    // step (all of a level's ghosts) cost one evaluation of the clip a frame,
+    // and each then adds the effect to its own rest pose. A target that one
+    // track moves in a part gets the same bits as applying that track alone;
+    // several tracks on one part of one target compose first, which may round
+    // the last bit differently. Changes to a track's settings are seen from
+    // the next frame on.
     void apply(double seconds, bool loop, std::span<LocalPose> poses) const;
 
     void CheckData(LoadContext& ctx);
+    // The tracks' targets are set (AnimatorController): makes room for their
+    // effects now, so that no frame allocates it.
+    void tracksBound();
 
     static constexpr auto fields() {
         return std::tuple{field("name", &AnimationClip::name),
                           field("duration", &AnimationClip::duration).above(0),
                           field("tracks", &AnimationClip::tracks)};
     }
+
+private:
+    struct Effect {
+        LocalPose change;      // offset, turn and factor (identity where no track moves)
+        uint8_t channels = 0;  // the parts some track of this clip moves (ChannelBits)
+    };
+    void workOut(double seconds, bool loop) const;
+    // What the tracks do to each target at the instant last worked out, per
+    // target index; sized to the highest target a track names.
+    mutable std::vector<Effect> effects_;
+    mutable double effectSeconds_ = std::numeric_limits<double>::quiet_NaN();
+    mutable long long effectFrame_ = std::numeric_limits<long long>::min();
+    mutable bool effectLoop_ = false;
 };
 
 }  // namespace eng

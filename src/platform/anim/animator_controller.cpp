@@ -165,6 +165,7 @@ void AnimatorController::CheckData(LoadContext& ctx) {
             track.targetIndex = index;
             targetChannels_[static_cast<size_t>(index)] |= track.channels();
         }
+        clip.tracksBound();
     }
     const size_t targets = targetPaths_.size();
     stateChannels_.assign(states.size() * targets, 0);

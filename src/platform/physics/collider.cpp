@@ -17,15 +17,10 @@ int Collider::layer() const { return entity().layer(); }
 
 Rigidbody* Collider::attachedRigidbody() const { return entity().getComponentInParent<Rigidbody>(); }
 
-Collider::GeometryKey Collider::geometryKey() const {
-    GeometryKey k = fieldKey();
-    k.worldVersion = entity().worldVersion();
-    return k;
-}
+Collider::GeometryKey Collider::geometryKey() const { return GeometryKey{entity().worldVersion(), fieldKey()}; }
 
-Collider::GeometryKey Collider::fieldKey() const {
-    GeometryKey k;
-    k.worldVersion = 0;
+Collider::FieldKey Collider::fieldKey() const {
+    FieldKey k;
     k.center = center;
     switch (shape_) {
         case ColliderShape::Box: k.size = static_cast<const BoxCollider*>(this)->size; break;
@@ -41,12 +36,22 @@ Collider::GeometryKey Collider::fieldKey() const {
     return k;
 }
 
+Collider::KeptVolume& Collider::kept() const {
+    switch (shape_) {
+        case ColliderShape::Box: return static_cast<const BoxCollider*>(this)->kept_;
+        case ColliderShape::Sphere: return static_cast<const SphereCollider*>(this)->kept_;
+        case ColliderShape::Capsule: break;
+    }
+    return static_cast<const CapsuleCollider*>(this)->kept_;
+}
+
 const ColliderGeometry& Collider::worldGeometry() const {
     // Queries and the physics step read a collider's volume many times a
     // step; it changes only when the entity or these fields do.
+    KeptVolume& kept = this->kept();
     const GeometryKey key = geometryKey();
-    if (key == cachedKey_) return cachedGeometry_;
-    cachedKey_ = key;
+    if (key == kept.key) return kept.geometry;
+    kept.key = key;
     const Entity& e = entity();
     const Vec3 scale = glm::abs(e.lossyScale());
     ColliderGeometry g;
@@ -74,15 +79,16 @@ const ColliderGeometry& Collider::worldGeometry() const {
             break;
         }
     }
-    cachedGeometry_ = g;
-    g.bounds(cachedMin_, cachedMax_);
-    return cachedGeometry_;
+    kept.geometry = g;
+    g.bounds(kept.min, kept.max);
+    return kept.geometry;
 }
 
 void Collider::worldBounds(Vec3& min, Vec3& max) const {
     (void)worldGeometry();
-    min = cachedMin_;
-    max = cachedMax_;
+    const KeptVolume& kept = this->kept();
+    min = kept.min;
+    max = kept.max;
 }
 
 Vec3 Collider::ClosestPoint(Vec3 p) const { return worldGeometry().closestPoint(p); }

@@ -296,8 +296,10 @@ struct Physics::Impl {
     //
     // Field writes have no setter to tell of them, so each step compares the
     // fields that a step acts on with a copy of them taken at the last visit,
-    // in one pass over these dense arrays (indexed by slot): a line or two of
-    // each component, nothing else.
+    // in one pass over these dense arrays (indexed by slot, 48 bytes a
+    // component): one line of a body (rigidbody.h keeps these fields and
+    // queued_ together) and the Component base's line of a collider and at
+    // most one more (collider.h), nothing else.
     struct BodyFields {
         Vec3 velocity{0}, angularVelocity{0};
         float mass = 0;
@@ -314,7 +316,7 @@ struct Physics::Impl {
     };
     struct ColliderWatch {
         Collider* c = nullptr;  // cleared when the component dies
-        Collider::GeometryKey fields;
+        Collider::FieldKey fields;
         bool trigger = false, enabled = false;
         bool queued = false;  // on colliderQueue
     };
@@ -783,7 +785,7 @@ struct Physics::Impl {
             }
             syncCollider(index, g);
             queueBodySlot(s.body);
-            s.syncedKey = c.cachedKey_;
+            s.syncedKey = c.kept().key;
             s.syncedBodyTable = bodyTableVersion;
             s.syncedBodyVersion = s.body >= 0 ? bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() : 0;
         }

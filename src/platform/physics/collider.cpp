@@ -1,6 +1,7 @@
 #include "platform/physics/collider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/physics/box_collider.h"
@@ -21,15 +22,20 @@ Collider::GeometryKey Collider::geometryKey() const { return GeometryKey{entity(
 
 Collider::FieldKey Collider::fieldKey() const {
     FieldKey k;
-    k.center = center;
+    auto put = [&k](int i, auto value) { k.bits[i] = std::bit_cast<uint32_t>(value); };
+    for (int i = 0; i < 3; ++i) put(i, center[i]);
     switch (shape_) {
-        case ColliderShape::Box: k.size = static_cast<const BoxCollider*>(this)->size; break;
-        case ColliderShape::Sphere: k.radius = static_cast<const SphereCollider*>(this)->radius; break;
+        case ColliderShape::Box: {
+            const Vec3 size = static_cast<const BoxCollider*>(this)->size;
+            for (int i = 0; i < 3; ++i) put(3 + i, size[i]);
+            break;
+        }
+        case ColliderShape::Sphere: put(3, static_cast<const SphereCollider*>(this)->radius); break;
         case ColliderShape::Capsule: {
             const auto* c = static_cast<const CapsuleCollider*>(this);
-            k.radius = c->radius;
-            k.height = c->height;
-            k.direction = c->direction;
+            put(3, c->radius);
+            put(4, c->height);
+            put(5, c->direction);
             break;
         }
     }

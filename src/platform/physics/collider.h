@@ -58,13 +58,13 @@ public:
 
 private:
     friend class Physics;
-    // The collider's own fields: center, then the shape's sizes (those a
-    // shape does not have stay 0).
+    // The collider's own fields, bit for bit (a write of another value
+    // counts, -0 for 0 included, and a NaN left alone does not): center,
+    // then the shape's sizes (a box's size; a sphere's radius; a capsule's
+    // radius, height and direction), the rest 0. Small, as the step keeps
+    // a copy of every collider's (Physics::Impl::findWrites).
     struct FieldKey {
-        Vec3 center{0};
-        Vec3 size{0};
-        float radius = 0, height = 0;
-        int direction = 0;
+        uint32_t bits[6] = {};
         bool operator==(const FieldKey&) const = default;
     };
     // What a kept volume was made from: the entity's transform version and

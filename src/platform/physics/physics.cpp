@@ -308,10 +308,10 @@ struct Physics::Impl {
     //
     // Field writes have no setter to tell of them, so each step compares the
     // fields that a step acts on with a copy of them taken at the last visit,
-    // in one pass over these dense arrays (indexed by slot, 48 bytes a
-    // component): one line of a body (rigidbody.h keeps these fields and
-    // queued_ together) and the Component base's line of a collider and at
-    // most one more (collider.h), nothing else.
+    // in one pass over these dense arrays (indexed by slot, 48 bytes a body
+    // and 40 a collider): one line of a body (rigidbody.h keeps these fields
+    // and queued_ together) and of a collider the Component base's line and
+    // at most one more (collider.h), nothing else.
     struct BodyFields {
         Vec3 velocity{0}, angularVelocity{0};
         float mass = 0;

@@ -33,9 +33,9 @@ class Collider : public Component {
     // (Physics::Impl::findWrites). They sit right after the Component base,
     // this class's few members first and then the concrete collider's
     // fields, so that the compare reads the base's line and at most one
-    // more: keep the members here at these, and declare a concrete
-    // collider's designer fields before anything else it holds (its kept
-    // volume last).
+    // more (none more once the base fits in half a line): add no members
+    // here before physicsSlot_, and declare a concrete collider's designer
+    // fields before anything else it holds (its kept volume last).
 public:
     // Designer fields (declared by each concrete collider's field table).
     Vec3 center{0, 0, 0};

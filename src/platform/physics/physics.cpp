@@ -308,18 +308,22 @@ struct Physics::Impl {
     //
     // Field writes have no setter to tell of them, so each step compares the
     // fields that a step acts on with a copy of them taken at the last visit,
-    // in one pass over these dense arrays (indexed by slot, 48 bytes a body
-    // and 40 a collider): one line of a body (rigidbody.h keeps these fields
+    // in one pass over these dense arrays (indexed by slot, 40 bytes a
+    // component): one line of a body (rigidbody.h keeps these fields
     // and queued_ together) and of a collider the Component base's line and
     // at most one more (collider.h), nothing else.
     struct BodyFields {
         Vec3 velocity{0}, angularVelocity{0};
         float mass = 0;
-        RigidbodyConstraints constraints;
-        bool useGravity = false, isKinematic = false;
+        uint8_t switches = 0;  // the six constraints, useGravity, isKinematic: a bit each
         bool operator==(const BodyFields&) const = default;
         static BodyFields of(const Rigidbody& rb) {
-            return BodyFields{rb.velocity, rb.angularVelocity, rb.mass, rb.constraints, rb.useGravity, rb.isKinematic};
+            const RigidbodyConstraints& k = rb.constraints;
+            const bool bits[8] = {k.freezePositionX, k.freezePositionY, k.freezePositionZ, k.freezeRotationX,
+                                  k.freezeRotationY, k.freezeRotationZ, rb.useGravity,     rb.isKinematic};
+            uint8_t switches = 0;
+            for (int i = 0; i < 8; ++i) switches = static_cast<uint8_t>(switches | (bits[i] ? 1u << i : 0u));
+            return BodyFields{rb.velocity, rb.angularVelocity, rb.mass, switches};
         }
     };
     struct BodyWatch {

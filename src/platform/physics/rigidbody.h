@@ -91,7 +91,9 @@ private:
     uint64_t forcesStep_ = 0;
 
 public:
-    // More designer fields, read only when the body is visited.
+    // More designer fields. They take effect at the next step that moves
+    // the body: a write to them alone does not wake a sleeping one (the
+    // write check leaves them out).
     float drag = 0.0f;
     float angularDrag = 0.05f;
     // Surface friction of the body's colliders; a contact uses the product of

@@ -19,6 +19,10 @@ public:
         return std::tuple{field("center", &BoxCollider::center), field("size", &BoxCollider::size).min(0),
                           field("isTrigger", &BoxCollider::isTrigger)};
     }
+
+private:
+    friend class Collider;
+    mutable KeptVolume kept_;  // last: see Collider's layout
 };
 
 }  // namespace eng

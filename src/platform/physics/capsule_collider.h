@@ -24,6 +24,10 @@ public:
                           field("height", &CapsuleCollider::height).min(0), field("direction", &CapsuleCollider::direction).range(0, 2),
                           field("isTrigger", &CapsuleCollider::isTrigger)};
     }
+
+private:
+    friend class Collider;
+    mutable KeptVolume kept_;  // last: see Collider's layout
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "platform/physics/collider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/physics/box_collider.h"
@@ -17,36 +18,46 @@ int Collider::layer() const { return entity().layer(); }
 
 Rigidbody* Collider::attachedRigidbody() const { return entity().getComponentInParent<Rigidbody>(); }
 
-Collider::GeometryKey Collider::geometryKey() const {
-    GeometryKey k = fieldKey();
-    k.worldVersion = entity().worldVersion();
-    return k;
-}
+Collider::GeometryKey Collider::geometryKey() const { return GeometryKey{entity().worldVersion(), fieldKey()}; }
 
-Collider::GeometryKey Collider::fieldKey() const {
-    GeometryKey k;
-    k.worldVersion = 0;
-    k.center = center;
+Collider::FieldKey Collider::fieldKey() const {
+    FieldKey k;
+    auto put = [&k](int i, auto value) { k.bits[i] = std::bit_cast<uint32_t>(value); };
+    for (int i = 0; i < 3; ++i) put(i, center[i]);
     switch (shape_) {
-        case ColliderShape::Box: k.size = static_cast<const BoxCollider*>(this)->size; break;
-        case ColliderShape::Sphere: k.radius = static_cast<const SphereCollider*>(this)->radius; break;
+        case ColliderShape::Box: {
+            const Vec3 size = static_cast<const BoxCollider*>(this)->size;
+            for (int i = 0; i < 3; ++i) put(3 + i, size[i]);
+            break;
+        }
+        case ColliderShape::Sphere: put(3, static_cast<const SphereCollider*>(this)->radius); break;
         case ColliderShape::Capsule: {
             const auto* c = static_cast<const CapsuleCollider*>(this);
-            k.radius = c->radius;
-            k.height = c->height;
-            k.direction = c->direction;
+            put(3, c->radius);
+            put(4, c->height);
+            put(5, c->direction);
             break;
         }
     }
     return k;
 }
 
+Collider::KeptVolume& Collider::kept() const {
+    switch (shape_) {
+        case ColliderShape::Box: return static_cast<const BoxCollider*>(this)->kept_;
+        case ColliderShape::Sphere: return static_cast<const SphereCollider*>(this)->kept_;
+        case ColliderShape::Capsule: break;
+    }
+    return static_cast<const CapsuleCollider*>(this)->kept_;
+}
+
 const ColliderGeometry& Collider::worldGeometry() const {
     // Queries and the physics step read a collider's volume many times a
     // step; it changes only when the entity or these fields do.
+    KeptVolume& kept = this->kept();
     const GeometryKey key = geometryKey();
-    if (key == cachedKey_) return cachedGeometry_;
-    cachedKey_ = key;
+    if (key == kept.key) return kept.geometry;
+    kept.key = key;
     const Entity& e = entity();
     const Vec3 scale = glm::abs(e.lossyScale());
     ColliderGeometry g;
@@ -74,15 +85,16 @@ const ColliderGeometry& Collider::worldGeometry() const {
             break;
         }
     }
-    cachedGeometry_ = g;
-    g.bounds(cachedMin_, cachedMax_);
-    return cachedGeometry_;
+    kept.geometry = g;
+    g.bounds(kept.min, kept.max);
+    return kept.geometry;
 }
 
 void Collider::worldBounds(Vec3& min, Vec3& max) const {
     (void)worldGeometry();
-    min = cachedMin_;
-    max = cachedMax_;
+    const KeptVolume& kept = this->kept();
+    min = kept.min;
+    max = kept.max;
 }
 
 Vec3 Collider::ClosestPoint(Vec3 p) const { return worldGeometry().closestPoint(p); }

@@ -26,6 +26,16 @@ namespace eng {
 class Rigidbody;
 
 class Collider : public Component {
+    // Layout. Each fixed step compares, for every collider that is not
+    // listed for the step, its fields (isTrigger, center, the shape's
+    // sizes; and enabled(), in the Component base: switching a component
+    // has no hook to tell the physics) with their copy from its last visit
+    // (Physics::Impl::findWrites). They sit right after the Component base,
+    // this class's few members first and then the concrete collider's
+    // fields, so that the compare reads the base's line and at most one
+    // more (none more once the base fits in half a line): add no members
+    // here before physicsSlot_, and declare a concrete collider's designer
+    // fields before anything else it holds (its kept volume last).
 public:
     // Designer fields (declared by each concrete collider's field table).
     Vec3 center{0, 0, 0};
@@ -46,29 +56,42 @@ public:
     // Joins the 3D physics of this component's world (making it if needed).
     void Awake() override;
 
+private:
+    friend class Physics;
+    // The collider's own fields, bit for bit (a write of another value
+    // counts, -0 for 0 included, and a NaN left alone does not): center,
+    // then the shape's sizes (a box's size; a sphere's radius; a capsule's
+    // radius, height and direction), the rest 0. Small, as the step keeps
+    // a copy of every collider's (Physics::Impl::findWrites).
+    struct FieldKey {
+        uint32_t bits[6] = {};
+        bool operator==(const FieldKey&) const = default;
+    };
+    // What a kept volume was made from: the entity's transform version and
+    // the collider's fields.
+    struct GeometryKey {
+        uint64_t worldVersion = ~uint64_t{0};
+        FieldKey fields;
+        bool operator==(const GeometryKey&) const = default;
+    };
+
 protected:
+    // What worldGeometry() keeps between calls. Each concrete collider holds
+    // one, after its designer fields (see Layout above).
+    struct KeptVolume {
+        GeometryKey key;
+        ColliderGeometry geometry;
+        Vec3 min{0}, max{0};
+    };
+
     explicit Collider(ColliderShape shape) : shape_(shape) {}
 
 private:
-    friend class Physics;
-    // What the kept volume was made from: the entity's transform version and
-    // the collider's fields (center, then the shape's sizes).
-    struct GeometryKey {
-        uint64_t worldVersion = ~uint64_t{0};
-        Vec3 center{0};
-        Vec3 size{0};
-        float radius = 0, height = 0;
-        int direction = 0;
-        bool operator==(const GeometryKey&) const = default;
-    };
     GeometryKey geometryKey() const;
-    // The same without the entity's part (worldVersion left 0): the fields alone.
-    GeometryKey fieldKey() const;
+    FieldKey fieldKey() const;
+    KeptVolume& kept() const;
 
     ColliderShape shape_;
-    mutable GeometryKey cachedKey_;
-    mutable ColliderGeometry cachedGeometry_;
-    mutable Vec3 cachedMin_{0}, cachedMax_{0};
     int physicsSlot_ = -1;  // index in the Physics collider table; -1 when not in one
 };
 

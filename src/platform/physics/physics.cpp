@@ -188,20 +188,32 @@ bool rayMeetsBox(Vec3 origin, Vec3 dir, float maxDistance, Vec3 lo, Vec3 hi) {
 constexpr float kSleepLinearSpeed = 1e-3f;
 constexpr float kSleepAngularSpeed = 1e-3f;
 
+// Every activation state set on an object in the world goes through these:
+// the world steps only what it has heard may be awake (sleep_aware_world.h).
+void activate(SleepAwareWorld& world, btCollisionObject& o) {
+    o.activate(true);
+    world.noteWoken(&o);
+}
+void setActivation(SleepAwareWorld& world, btCollisionObject& o, int state) {
+    o.forceActivationState(state);
+    world.noteWoken(&o);
+}
+
 // Wakes the dynamic bodies whose bounds meet `o`'s, before `o` moves or leaves:
 // a body asleep on a static collider or on another body must not be left
 // hanging in the air. Static colliders and sleeping bodies wake nobody in
 // Bullet themselves. The body slots it wakes (or whose trigger it wakes) go
 // to `woken`: the step must look at them.
 struct WakeCallback final : btBroadphaseAabbCallback {
+    SleepAwareWorld* world = nullptr;
     std::vector<int>* woken = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (o->isActive()) return true;
         if (!o->isStaticOrKinematicObject())
-            o->activate();
+            activate(*world, *o);
         else if (!o->hasContactResponse())
-            o->forceActivationState(DISABLE_DEACTIVATION);  // a trigger asleep with its body
+            setActivation(*world, *o, DISABLE_DEACTIVATION);  // a trigger asleep with its body
         else
             return true;
         if (o->getUserIndex3() >= 0) woken->push_back(o->getUserIndex3());
@@ -296,16 +308,22 @@ struct Physics::Impl {
     //
     // Field writes have no setter to tell of them, so each step compares the
     // fields that a step acts on with a copy of them taken at the last visit,
-    // in one pass over these dense arrays (indexed by slot): a line or two of
-    // each component, nothing else.
+    // in one pass over these dense arrays (indexed by slot, 40 bytes a
+    // component): one line of a body (rigidbody.h keeps these fields
+    // and queued_ together) and of a collider the Component base's line and
+    // at most one more (collider.h), nothing else.
     struct BodyFields {
         Vec3 velocity{0}, angularVelocity{0};
         float mass = 0;
-        RigidbodyConstraints constraints;
-        bool useGravity = false, isKinematic = false;
+        uint8_t switches = 0;  // the six constraints, useGravity, isKinematic: a bit each
         bool operator==(const BodyFields&) const = default;
         static BodyFields of(const Rigidbody& rb) {
-            return BodyFields{rb.velocity, rb.angularVelocity, rb.mass, rb.constraints, rb.useGravity, rb.isKinematic};
+            const RigidbodyConstraints& k = rb.constraints;
+            const bool bits[8] = {k.freezePositionX, k.freezePositionY, k.freezePositionZ, k.freezeRotationX,
+                                  k.freezeRotationY, k.freezeRotationZ, rb.useGravity,     rb.isKinematic};
+            uint8_t switches = 0;
+            for (int i = 0; i < 8; ++i) switches = static_cast<uint8_t>(switches | (bits[i] ? 1u << i : 0u));
+            return BodyFields{rb.velocity, rb.angularVelocity, rb.mass, switches};
         }
     };
     struct BodyWatch {
@@ -314,7 +332,7 @@ struct Physics::Impl {
     };
     struct ColliderWatch {
         Collider* c = nullptr;  // cleared when the component dies
-        Collider::GeometryKey fields;
+        Collider::FieldKey fields;
         bool trigger = false, enabled = false;
         bool queued = false;  // on colliderQueue
     };
@@ -498,6 +516,7 @@ struct Physics::Impl {
         const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
         if (!proxy) return;
         WakeCallback wake;
+        wake.world = &world;
         woken.clear();
         wake.woken = &woken;
         const btVector3 margin(0.01f, 0.01f, 0.01f);
@@ -624,6 +643,7 @@ struct Physics::Impl {
             // Moved by us every step, never by contacts.
             o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
             // Awake; one that moves with a body sleeps with it (writeBack).
+            // (Not in the world yet: joining lists it as maybe awake.)
             o.forceActivationState(DISABLE_DEACTIVATION);
             s.group = body >= 0 ? kGroupBodyTrigger : kGroupStaticTrigger;
             if (body >= 0) bodies[static_cast<uint32_t>(body)].triggers.push_back(index);
@@ -689,7 +709,7 @@ struct Physics::Impl {
         // A kinematic body is placed by us every step, and Bullet takes its
         // velocity from that move: it stays awake. A rebuilt dynamic body
         // wakes; it may sleep again once at rest.
-        body.forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        setActivation(world, body, b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
         body.setDeactivationTime(0);
         b.inWorld = true;
         b.childrenDirty = false;
@@ -783,7 +803,7 @@ struct Physics::Impl {
             }
             syncCollider(index, g);
             queueBodySlot(s.body);
-            s.syncedKey = c.cachedKey_;
+            s.syncedKey = c.kept().key;
             s.syncedBodyTable = bodyTableVersion;
             s.syncedBodyVersion = s.body >= 0 ? bodies[static_cast<uint32_t>(s.body)].rb->entity().worldVersion() : 0;
         }
@@ -809,7 +829,7 @@ struct Physics::Impl {
                 s.lastTransform = t;
                 // A trigger asleep with its body: awake for this step, so
                 // that Bullet fits its bounds and tests it where it now is.
-                if (s.trigger && !s.object->isActive()) s.object->forceActivationState(DISABLE_DEACTIVATION);
+                if (s.trigger && !s.object->isActive()) setActivation(world, *s.object, DISABLE_DEACTIVATION);
                 if (s.group == kGroupStatic) wakeAround(*s.object);
                 s.object->setWorldTransform(t);
                 if (s.group == kGroupStatic) {
@@ -834,7 +854,7 @@ struct Physics::Impl {
                 const auto it = std::find(b.children.begin(), b.children.end(), index);
                 b.compound->updateChildTransform(static_cast<int>(it - b.children.begin()), local, true);
                 // A part of the body moved: a write to it, and its bounds must follow.
-                b.body->activate(true);
+                activate(world, *b.body);
             }
         }
     }
@@ -886,7 +906,7 @@ struct Physics::Impl {
                                  rb.angularVelocity != b.lastAngularVelocity || rb.useGravity != b.lastUseGravity;
             b.lastUseGravity = rb.useGravity;
             if (written) {
-                body.activate(true);
+                activate(world, body);
             } else if (!body.isActive()) {
                 // Asleep and left alone: at rest it takes no gravity (whatever
                 // holds it up still does) and its zero velocity no drag; a
@@ -945,7 +965,7 @@ struct Physics::Impl {
             const int triggerState = !b.kinematic && !body.isActive() ? ISLAND_SLEEPING : DISABLE_DEACTIVATION;
             for (const int t : b.triggers) {
                 btCollisionObject& o = *colliders[static_cast<uint32_t>(t)].object;
-                if (o.getActivationState() != triggerState) o.forceActivationState(triggerState);
+                if (o.getActivationState() != triggerState) setActivation(world, o, triggerState);
             }
             // Asleep through the step and left alone: its entity holds its
             // pose, and its velocities (zero since it fell asleep) are as

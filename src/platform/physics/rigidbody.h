@@ -58,23 +58,48 @@ struct RigidbodyConstraints {
 };
 
 class Rigidbody final : public Component {
+    // Layout. Each fixed step compares, for every body that is asleep and
+    // unlisted, the fields a step acts on with their copy from its last visit
+    // (Physics::Impl::findWrites), and AddForce of a hovering body runs every
+    // step: both read one cache line of the body if they find everything
+    // there. So the block aligned to the object's second cache line holds,
+    // in 64 bytes: the compared fields (velocity, angularVelocity, mass,
+    // constraints, useGravity, isKinematic), queued_, and AddForce's state.
+    // Keep it so: a field a step must notice written goes into it (and into
+    // the physics' copy, BodyFields), anything else after it.
+    Physics* physics_ = nullptr;  // the physics it is in; cleared when it leaves, or that physics goes
+
 public:
+    // Run-time state, in world units per second (angular: radians per second
+    // about world axes). Set freely; read back after each step. In data they
+    // give the starting motion, and the dump shows them.
+    alignas(64) Vec3 velocity{0, 0, 0};
+    Vec3 angularVelocity{0, 0, 0};
     // Designer fields. Changes take effect at the next physics step.
     float mass = 1.0f;  // > 0
-    float drag = 0.0f;
-    float angularDrag = 0.05f;
+    RigidbodyConstraints constraints;
     bool useGravity = true;
     bool isKinematic = false;
+
+private:
+    friend class Physics;
+    bool queued_ = false;  // on the physics' list of bodies that the next step looks at
+    // Continuous forces / mass of the step numbered forcesStep_: a later
+    // step's first force starts them again from zero, so those that a
+    // sleeping body dropped never carry over.
+    Vec3 accumulatedAcceleration_{0, 0, 0};
+    uint64_t forcesStep_ = 0;
+
+public:
+    // More designer fields. They take effect at the next step that moves
+    // the body: a write to them alone does not wake a sleeping one (the
+    // write check leaves them out).
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
     // Surface friction of the body's colliders; a contact uses the product of
     // both sides' (static colliders have 0.5). A body whose velocity is set
     // every step (a walking character) wants 0, or the ground slows it.
     float friction = 0.5f;
-    RigidbodyConstraints constraints;
-    // Run-time state, in world units per second (angular: radians per second
-    // about world axes). Set freely; read back after each step. In data they
-    // give the starting motion, and the dump shows them.
-    Vec3 velocity{0, 0, 0};
-    Vec3 angularVelocity{0, 0, 0};
 
     static constexpr auto fields() {
         return std::tuple{field("mass", &Rigidbody::mass).min(0),
@@ -120,16 +145,7 @@ public:
     void Awake() override;
 
 private:
-    friend class Physics;
     void accelerate(Vec3 acceleration);
-    // What AddForce reads and writes, side by side (it runs for every
-    // hovering body every step). Continuous forces / mass of the step
-    // numbered forcesStep_: a later step's first force starts them again
-    // from zero, so those that a sleeping body dropped never carry over.
-    Vec3 accumulatedAcceleration_{0, 0, 0};
-    bool queued_ = false;  // on the physics' list of bodies that the next step looks at
-    uint64_t forcesStep_ = 0;
-    Physics* physics_ = nullptr;  // the physics it is in; cleared when it leaves, or that physics goes
     Vec3 movePosition_{0, 0, 0};
     Quat moveRotation_ = identityQuat();
     bool hasMovePosition_ = false;

@@ -1,5 +1,8 @@
 #include "platform/physics/sleep_aware_world.h"
 
+#include <algorithm>
+#include <cassert>
+
 namespace eng {
 
 namespace {
@@ -22,6 +25,7 @@ int SleepAwareWorld::stepSimulation(btScalar timeStep, int maxSubSteps, btScalar
     listAwake();
     firstSubstep_ = true;
     const int steps = btDiscreteDynamicsWorld::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
+    keepCandidates();
     awakeObjects_.resize(0);
     stepBodies_.resize(0);
     nodes_.resize(0);
@@ -32,24 +36,89 @@ int SleepAwareWorld::stepSimulation(btScalar timeStep, int maxSubSteps, btScalar
 
 void SleepAwareWorld::internalSingleStepSimulation(btScalar timeStep) {
     // A later substep starts from what the one before it put to sleep or woke.
-    if (!firstSubstep_) listAwake();
+    if (!firstSubstep_) {
+        keepCandidates();
+        listAwake();
+    }
     firstSubstep_ = false;
     btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
 }
 
-// The one pass over every object: a sleeping object is passed over by
-// everything after it. What wakes an object between steps (a write, a
-// neighbour that moved) only sets its activation state, which this reads.
+// What may be awake when the next step begins: what this one had awake
+// and the bodies it woke (stepBodies_ holds both kinds of body); those that
+// fell asleep are dropped by the next listAwake.
+void SleepAwareWorld::keepCandidates() {
+    for (int i = 0; i < awakeObjects_.size(); ++i) candidates_.push_back(awakeObjects_[i]);
+    for (int i = 0; i < stepBodies_.size(); ++i) candidates_.push_back(stepBodies_[i]);
+}
+
+// A new object is listed whatever its state: the physics may set its state
+// after adding it.
+void SleepAwareWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    candidates_.push_back(object);
+}
+
+void SleepAwareWorld::addRigidBody(btRigidBody* body) {
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    candidates_.push_back(body);
+}
+
+void SleepAwareWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    candidates_.push_back(body);
+}
+
+void SleepAwareWorld::removeCollisionObject(btCollisionObject* object) {
+    forgetCandidate(object);
+    btDiscreteDynamicsWorld::removeCollisionObject(object);
+}
+
+void SleepAwareWorld::removeRigidBody(btRigidBody* body) {
+    forgetCandidate(body);
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void SleepAwareWorld::forgetCandidate(const btCollisionObject* object) {
+    int kept = 0;
+    for (int i = 0; i < candidates_.size(); ++i)
+        if (candidates_[i] != object) candidates_[kept++] = candidates_[i];
+    candidates_.resize(kept);
+}
+
+// The candidates that are awake, in the order of the world's array (the
+// order a pass over every object would list them in, so that Bullet's
+// passes meet them in the same order whatever woke them). What wakes an
+// object between steps (a write, a neighbour that moved) only sets its
+// activation state and lists it here (noteWoken).
 void SleepAwareWorld::listAwake() {
     awakeObjects_.resize(0);
     stepBodies_.resize(0);
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btCollisionObject* o = m_collisionObjects[i];
+    btCollisionObject** first = candidates_.size() ? &candidates_[0] : nullptr;
+    btCollisionObject** last = first + candidates_.size();
+    std::sort(first, last, [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+    last = std::unique(first, last);
+    for (btCollisionObject** it = first; it != last; ++it) {
+        btCollisionObject* o = *it;
         if (!o->isActive()) continue;
         awakeObjects_.push_back(o);
         btRigidBody* body = btRigidBody::upcast(o);
         if (body && !body->isStaticObject()) stepBodies_.push_back(body);
     }
+    candidates_.resize(0);
+#ifndef NDEBUG
+    // Every object awake must have come through the candidates.
+    int awake = 0;
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+        if (m_collisionObjects[i]->isActive()) {
+            assert(awake < awakeObjects_.size() && awakeObjects_[awake] == m_collisionObjects[i] &&
+                   "an object was woken without SleepAwareWorld::noteWoken");
+            ++awake;
+        }
+    assert(awake == awakeObjects_.size());
+#endif
 }
 
 void SleepAwareWorld::saveKinematicState(btScalar timeStep) {

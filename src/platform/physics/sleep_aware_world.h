@@ -4,8 +4,13 @@
 // the world. A level keeps most of its bodies asleep (a hovering crowd at
 // rest), and Bullet's own world visits each of them several times a step:
 // bounds, islands (a union-find and a sort over every object), prediction,
-// integration, activation, forces. Here the step starts with one pass that
-// lists the awake objects, and every later pass walks that list.
+// integration, activation, forces. Here the step starts from a list of the
+// objects that may be awake, keeps those that are, and every later pass
+// walks that list. The list holds what was awake when the last step ended
+// (what it woke included), what joined the world since, and what the
+// physics woke between steps (noteWoken): nothing asleep and left alone is
+// read, not even its activation state. Debug builds check each step's list
+// against a pass over every object.
 //
 // The sleeping rules are Bullet's: a body below its sleeping speeds for its
 // deactivation time wants to sleep; an island (bodies joined by contacts)
@@ -30,6 +35,18 @@ public:
 
     int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override;
 
+    // Every change of an object's activation state made outside the step
+    // (activate(), forceActivationState(), setActivationState()) must be
+    // followed by this, or the next step may not see it awake. The object
+    // must be in this world.
+    void noteWoken(btCollisionObject* object) { candidates_.push_back(object); }
+
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeCollisionObject(btCollisionObject* object) override;
+    void removeRigidBody(btRigidBody* body) override;
+
 protected:
     void internalSingleStepSimulation(btScalar timeStep) override;
     void saveKinematicState(btScalar timeStep) override;
@@ -46,6 +63,8 @@ protected:
 
 private:
     void listAwake();
+    void forgetCandidate(const btCollisionObject* object);
+    void keepCandidates();
     int nodeOf(btCollisionObject* object);
     int findRoot(int node);
     void unite(int a, int b);
@@ -54,6 +73,9 @@ private:
     void listWoken(int node);
     void wakeByKinematic(btCollisionObject* object);
 
+    // The objects that may be awake at the start of the next step, repeats
+    // allowed. Kept between steps: an object leaving the world leaves it.
+    btAlignedObjectArray<btCollisionObject*> candidates_;
     // Filled at the start of a step and cleared at its end, so that no
     // pointer here outlives a step (objects leave the world between steps).
     btAlignedObjectArray<btCollisionObject*> awakeObjects_;  // for the bounds pass

@@ -20,6 +20,10 @@ public:
         return std::tuple{field("center", &SphereCollider::center), field("radius", &SphereCollider::radius).min(0),
                           field("isTrigger", &SphereCollider::isTrigger)};
     }
+
+private:
+    friend class Collider;
+    mutable KeptVolume kept_;  // last: see Collider's layout
 };
 
 }  // namespace eng

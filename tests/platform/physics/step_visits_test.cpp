@@ -1,7 +1,7 @@
 // A step looks only at the bodies and colliders that are awake or were
 // changed; these are the changes to sleeping ones that it must not miss:
 // a write among a sleeping crowd (after slots were freed and taken again),
-// a collider's fields, activation, and moves that a query heard of first or
+// a collider's fields (each shape's), activation, and moves that a query heard of first or
 // that overflow the world's list of moves.
 #include <gtest/gtest.h>
 
@@ -131,6 +131,64 @@ INSTANTIATE_TEST_SUITE_P(
                                    0, false},
                     ColliderChange{"Untouched", [](eng::SphereCollider&) {}, 0, false}),
     [](const testing::TestParamInfo<ColliderChange>& info) { return std::string(info.param.name); });
+
+// Each size field of the other shapes, written on a sleeping ghost whose
+// trigger (clear of the post until then) it makes reach the post.
+struct ShapeChange {
+    const char* name;
+    void (*make)(eng::Entity&);
+    void (*change)(eng::Entity&);
+    friend void PrintTo(const ShapeChange& c, std::ostream* os) { *os << c.name; }
+};
+
+class StepVisitsShape : public StepVisits, public testing::WithParamInterface<ShapeChange> {};
+
+TEST_P(StepVisitsShape, ASizeWrittenOnASleepingGhostIsSeenAtTheNextStep) {
+    TriggerCount& counter = post(Vec3(1, 0, 0));
+    eng::Entity& e = entity("Ghost", Vec3(0));
+    eng::Rigidbody& rb = body(e, 0.1f);
+    rb.drag = 4.5f;
+    GetParam().make(e);
+    step(kStepsToSleep);
+    ASSERT_TRUE(rb.IsSleeping());
+    ASSERT_EQ(counter.enters, 0);
+    GetParam().change(e);
+    step();
+    EXPECT_EQ(counter.enters, 1);
+}
+
+template <class T>
+T& triggerOn(eng::Entity& e) {
+    return *e.getComponent<T>();
+}
+
+void boxTrigger(eng::Entity& e) {
+    auto& c = e.addComponent<eng::BoxCollider>();
+    c.size = Vec3(0.4f);
+    c.isTrigger = true;
+}
+
+// A capsule of radius 0.2, `height` long along `direction`.
+template <int kHeightTenths, int kDirection>
+void capsuleTrigger(eng::Entity& e) {
+    auto& c = e.addComponent<eng::CapsuleCollider>();
+    c.radius = 0.2f;
+    c.height = float(kHeightTenths) / 10;
+    c.direction = kDirection;
+    c.isTrigger = true;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StepVisits, StepVisitsShape,
+    testing::Values(
+        ShapeChange{"BoxSize", boxTrigger, [](eng::Entity& e) { triggerOn<eng::BoxCollider>(e).size.x = 2; }},
+        ShapeChange{"CapsuleRadius", capsuleTrigger<4, 1>,
+                    [](eng::Entity& e) { triggerOn<eng::CapsuleCollider>(e).radius = 0.9f; }},
+        ShapeChange{"CapsuleHeight", capsuleTrigger<4, 0>,
+                    [](eng::Entity& e) { triggerOn<eng::CapsuleCollider>(e).height = 2; }},
+        ShapeChange{"CapsuleDirection", capsuleTrigger<20, 1>,
+                    [](eng::Entity& e) { triggerOn<eng::CapsuleCollider>(e).direction = 0; }}),
+    [](const testing::TestParamInfo<ShapeChange>& info) { return std::string(info.param.name); });
 
 TEST_F(StepVisits, ATriggerSwitchedOffOnASleepingGhostExitsAndBackOnEntersAgain) {
     TriggerCount& counter = post(Vec3(0.5f, 0, 0));

@@ -9,8 +9,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/base/math.h"
 #include "platform/base/block_pool.h"
+#include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
 

@@ -103,10 +103,10 @@ TEST(BlockPool, BlocksFreedOnOtherThreadsAreReusedAndNeverShared) {
     std::thread([&] {
         for (void* p : made) pool.release(p);
     }).join();
-    if (eng::kBlockPooling) {
-        const std::set<void*> before(made.begin(), made.end());
-        for (void*& p : made) {
-            p = pool.allocate(64);
+    const std::set<void*> before(made.begin(), made.end());
+    for (void*& p : made) {
+        p = pool.allocate(64);
+        if (eng::kBlockPooling) {
             EXPECT_TRUE(before.count(p)) << "a fresh block while freed ones wait";
         }
     }

@@ -22,7 +22,11 @@
 //                   began or ended, nor in the frame before: hovering, pulled
 //                   and sucked ghosts
 //   allocs/catch    allocations of the other frames, per catch (the shrink,
-//                   the capsule and its pop-in are made then)
+//                   the capsule and its pop-in are made then). Entities and
+//                   components come from block pools (platform/base/block_pool.h):
+//                   one made in a block freed earlier, or cut from a chunk the
+//                   pool already holds, is no heap allocation; a new 64 KiB
+//                   chunk is one. What they own (names, lists) still counts.
 //   catches/lap     catches begun per lap (6 s) of walking
 //   in reach        ghosts whose own collider the vacuum's sphere finds
 //   pulled          ghosts in the cone that no obstacle hides (visibleTargets)

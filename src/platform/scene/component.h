@@ -36,9 +36,13 @@
 // them (pauseHooks): the frame's walk then passes it by without reading it. Deactivating its
 // entity stops its tasks. Destroying it stops its tasks and kills its tweens.
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
+#include "platform/base/block_pool.h"
 #include "platform/scene/handle.h"
 
 namespace eng {
@@ -69,6 +73,25 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
+
+    // Components live in pooled storage (platform/base/block_pool.h): a plain
+    // `new T` takes a block of T's size class, makeComponent<T> one of T's own
+    // pool, and delete (through any base, the destructor being virtual) gives
+    // the block back wherever it came from. Types of new-extended alignment
+    // beyond 64 bytes go to aligned operator new.
+    static void* operator new(std::size_t size) { return poolAllocate(size); }
+    static void* operator new(std::size_t size, BlockPool& pool) { return pool.allocate(size); }
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        if (static_cast<std::size_t>(align) > BlockPool::kAlign) return ::operator new(size, align);
+        return poolAllocate(size);
+    }
+    static void operator delete(void* p, std::size_t size) noexcept { poolFree(p, size); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        if (static_cast<std::size_t>(align) > BlockPool::kAlign) return ::operator delete(p, align);
+        poolFree(p, size);
+    }
+    // Only when a constructor run by makeComponent throws.
+    static void operator delete(void* p, BlockPool& pool) noexcept { pool.release(p); }
 
     virtual void Awake() {}
     virtual void Start() {}
@@ -150,6 +173,14 @@ private:
     bool activeAndEnabled_ = false;
     void refreshActiveAndEnabled();
 };
+
+// A new T in T's own pool, so that a type's objects sit among their own kind
+// (the world makes every component it builds this way).
+template <class T, class... Args>
+std::unique_ptr<T> makeComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    return std::unique_ptr<T>(new (poolFor<T>()) T(std::forward<Args>(args)...));
+}
 
 namespace detail {
 // True when T (or a base between T and Component) declares the hook itself.

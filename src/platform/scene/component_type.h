@@ -60,7 +60,7 @@ ComponentType& componentEntry() {
         e.type = typeid(T);
         e.hooks = hookBitsOf<T>();
         if constexpr (std::is_default_constructible_v<T>) {
-            e.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+            e.create = []() -> std::unique_ptr<Component> { return makeComponent<T>(); };
         }
         return e;
     }();

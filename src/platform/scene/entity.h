@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/base/block_pool.h"
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
@@ -22,6 +23,11 @@ public:
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
     ~Entity();
+
+    // Entities live in a pool of their own (platform/base/block_pool.h), so
+    // that those made one after another (a template's copy) sit side by side.
+    static void* operator new(std::size_t size) { return poolFor<Entity>().allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { poolFree(p, size); }
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }

@@ -274,7 +274,7 @@ private:
 
 template <class T, class... Args>
 T& World::addComponent(Entity& e, Args&&... args) {
-    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    auto owned = makeComponent<T>(std::forward<Args>(args)...);
     T& ref = *owned;
     attachComponent(e, std::move(owned), detail::componentEntry<T>());
     awakeComponent(ref);

@@ -1,8 +1,8 @@
 #include "platform/physics/collider.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
@@ -22,7 +22,11 @@ Collider::GeometryKey Collider::geometryKey() const { return GeometryKey{entity(
 
 Collider::FieldKey Collider::fieldKey() const {
     FieldKey k;
-    auto put = [&k](int i, auto value) { k.bits[i] = std::bit_cast<uint32_t>(value); };
+    // memcpy, not std::bit_cast: the browser build's standard library has no bit_cast.
+    auto put = [&k](int i, auto value) {
+        static_assert(sizeof(value) == sizeof(uint32_t));
+        std::memcpy(&k.bits[i], &value, sizeof(uint32_t));
+    };
     for (int i = 0; i < 3; ++i) put(i, center[i]);
     switch (shape_) {
         case ColliderShape::Box: {

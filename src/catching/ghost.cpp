@@ -67,18 +67,18 @@ void Ghost::FixedUpdate() {
     // A spring of stiffness 1 towards the rest point; the body's drag damps it.
     // A ghost resting on its point gets no force at all, which would wake it
     // (and the body is not even looked up: most of a level's ghosts rest).
+    // Resting there, or asleep where it was at the last step (so close to its
+    // point that the body drops the spring's force: a larger one would have
+    // kept it awake), it has nothing to add until it is moved (the body's
+    // step, a teleport, the vacuum's pull all move it), and the physics-step
+    // walk passes it by until then. A body just moved is asleep until the
+    // step that follows, which this force must reach.
     const eng::Vec3 at = entity().position();
     const eng::Vec3 force = startingPosition - at;
-    eng::Rigidbody* body = rb.get();
-    // Resting on its point, or asleep near it where it was at the last step
-    // (so close that the body drops the spring's force: a larger one would
-    // have kept it awake), the ghost has nothing to add until it is moved
-    // (the body's step, a teleport, the vacuum's pull all move it). Until
-    // then the physics-step walk passes it by. A body just moved is asleep
-    // until the step that follows, which this force must reach.
     const bool still = at == springCheckedAt_;
     springCheckedAt_ = at;
-    if (force == eng::Vec3(0) || !body || (still && body->IsSleeping())) {
+    eng::Rigidbody* body = force == eng::Vec3(0) ? nullptr : rb.get();
+    if (!body || (still && body->IsSleeping())) {
         pauseHooksUntilMoved(eng::kHookFixedUpdate);
         return;
     }
@@ -92,7 +92,8 @@ void Ghost::LateUpdate() {
     if (newBeingSuckedState == beingSucked) return;
     beingSuckedTimer = 0;
     beingSucked = newBeingSuckedState;
-    resumeHooks(eng::kHookUpdate | eng::kHookFixedUpdate);  // to turn, one way or the other; the spring
+    // Turning (away from the player or back) and, once free, the spring.
+    resumeHooks(eng::kHookUpdate | eng::kHookFixedUpdate);
     if (eng::Animator* a = anim.get()) a->SetBool(kSuckedParameter, beingSucked);
 }
 

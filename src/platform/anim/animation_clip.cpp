@@ -8,11 +8,15 @@
 
 namespace eng {
 
-void AnimationClip::tracksBound() {
+size_t AnimationClip::targetCount() const {
     size_t targets = 0;
     for (const AnimationTrack& t : tracks)
         if (t.targetIndex >= 0) targets = std::max(targets, static_cast<size_t>(t.targetIndex) + 1);
-    effects_.assign(targets, Effect{});
+    return targets;
+}
+
+void AnimationClip::tracksBound() {
+    effects_.assign(targetCount(), Effect{});
     effectFrame_ = std::numeric_limits<long long>::min();
 }
 
@@ -21,10 +25,7 @@ void AnimationClip::workOut(double seconds, bool loop) const {
     effectLoop_ = loop;
     effectFrame_ = Time::frameCount;
     // A clip whose tracks were bound in code without tracksBound.
-    size_t targets = 0;
-    for (const AnimationTrack& t : tracks)
-        if (t.targetIndex >= 0) targets = std::max(targets, static_cast<size_t>(t.targetIndex) + 1);
-    if (effects_.size() < targets) effects_.resize(targets);
+    if (const size_t targets = targetCount(); effects_.size() < targets) effects_.resize(targets);
     for (Effect& e : effects_) e = Effect{};
     // Normalized time is for keyframes only, and worked out at the first
     // track that has some: a clip of waves (a model hovering) skips the

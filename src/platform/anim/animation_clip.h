@@ -57,6 +57,7 @@ private:
         uint8_t channels = 0;  // the parts some track of this clip moves (ChannelBits)
     };
     void workOut(double seconds, bool loop) const;
+    size_t targetCount() const;  // one past the highest target a track names
     // What the tracks do to each target at the instant last worked out, per
     // target index; sized to the highest target a track names.
     mutable std::vector<Effect> effects_;

@@ -33,8 +33,9 @@
 // A component on an entity that is not active in the hierarchy, or that is not
 // enabled, gets no frame, physics-step or late-frame hooks. A component may
 // also pause some of its own per-frame hooks while it has nothing to do in
-// them (pauseHooks): the frame's walk then passes it by without reading it. Deactivating its
-// entity stops its tasks. Destroying it stops its tasks and kills its tweens.
+// them (pauseHooks): the frame's walk then passes it by without reading it.
+// Deactivating its entity stops its tasks. Destroying it stops its tasks and
+// kills its tweens.
 #include <cstdint>
 #include <memory>
 #include <new>

@@ -53,17 +53,9 @@ void AnimationClip::workOut(double seconds, bool loop) const {
 }
 
 void AnimationClip::apply(double seconds, bool loop, std::span<LocalPose> poses) const {
-    // Bit for bit on the time: models in step share it exactly.
-    if (!(seconds == effectSeconds_ && loop == effectLoop_ && effectFrame_ == Time::frameCount)) workOut(seconds, loop);
-    const size_t n = std::min(poses.size(), effects_.size());
-    for (size_t i = 0; i < n; ++i) {
-        const Effect& e = effects_[i];
-        if (!e.channels) continue;
-        LocalPose& p = poses[i];
-        if (e.channels & kChannelPosition) p.position += e.change.position;
-        if (e.channels & kChannelRotation) p.rotation = p.rotation * e.change.rotation;
-        if (e.channels & kChannelScale) p.scale *= e.change.scale;
-    }
+    const std::span<const Effect> effects = effectsAt(seconds, loop);
+    const size_t n = std::min(poses.size(), effects.size());
+    for (size_t i = 0; i < n; ++i) effects[i].applyTo(poses[i]);
 }
 
 void AnimationClip::CheckData(LoadContext& ctx) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/anim/animation_track.h"
+#include "platform/base/time.h"
 #include "platform/scene/fields.h"
 
 namespace eng {
@@ -40,6 +41,25 @@ struct AnimationClip {
     // the next frame on.
     void apply(double seconds, bool loop, std::span<LocalPose> poses) const;
 
+    // What the tracks do to one target at an instant.
+    struct Effect {
+        LocalPose change;      // offset, turn and factor (identity where no track moves)
+        uint8_t channels = 0;  // the parts some track of this clip moves (ChannelBits)
+        void applyTo(LocalPose& p) const {
+            if (channels & kChannelPosition) p.position += change.position;
+            if (channels & kChannelRotation) p.rotation = p.rotation * change.rotation;
+            if (channels & kChannelScale) p.scale *= change.scale;
+        }
+    };
+    // The effect on each target (by target index, up to the highest a track
+    // names) at state time `seconds`, as apply adds it. Valid until the clip
+    // is evaluated at another instant.
+    std::span<const Effect> effectsAt(double seconds, bool loop) const {
+        // Bit for bit on the time: models in step share it exactly.
+        if (!(seconds == effectSeconds_ && loop == effectLoop_ && effectFrame_ == Time::frameCount)) workOut(seconds, loop);
+        return effects_;
+    }
+
     void CheckData(LoadContext& ctx);
     // The tracks' targets are set (AnimatorController): makes room for their
     // effects now, so that no frame allocates it.
@@ -52,10 +72,6 @@ struct AnimationClip {
     }
 
 private:
-    struct Effect {
-        LocalPose change;      // offset, turn and factor (identity where no track moves)
-        uint8_t channels = 0;  // the parts some track of this clip moves (ChannelBits)
-    };
     void workOut(double seconds, bool loop) const;
     size_t targetCount() const;  // one past the highest target a track names
     // What the tracks do to each target at the instant last worked out, per

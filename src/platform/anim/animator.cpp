@@ -45,6 +45,14 @@ void Animator::Start() {
 void Animator::Update() {
     if (!syncController()) return;
     if (!targetsBound_) bindTargets();
+    if (settled_ && !fading_ && lastWritten_ == state_) {
+        // Idling in the state it wrote last (a hovering ghost): no transition
+        // can be taken, nothing fades and no part goes back to rest, so the
+        // frame is the state's clip at its new time on the rest pose.
+        advance(Time::deltaTime * speed);
+        writeStatePose();
+        return;
+    }
     const double prevTime = time_;
     const float prevFadeElapsed = fading_ ? fadeElapsed_ : 0.0f;
     advance(Time::deltaTime * speed);
@@ -271,6 +279,27 @@ void Animator::writePose() {
         if (!e) continue;
         // A part that is only put back at rest was not worked out this frame.
         const LocalPose& p = blending || moved[i] ? pose[i] : t.rest;
+        if (ch & kChannelPosition) e->setLocalPosition(p.position);
+        if (ch & kChannelRotation) e->setLocalRotation(p.rotation);
+        if (ch & kChannelScale) e->setLocalScale(p.scale);
+    }
+}
+
+void Animator::writeStatePose() {
+    poseHeld_ = false;
+    const AnimationClip* clip = bound_->stateClip(state_);
+    if (!clip) return;  // a state without a clip moves no part
+    const uint8_t* moved = bound_->stateChannels(state_);
+    const std::span<const AnimationClip::Effect> effects =
+        clip->effectsAt(time_, bound_->states[static_cast<size_t>(state_)].loop);
+    for (size_t i = 0; i < targetCount_; ++i) {
+        const uint8_t ch = moved[i];
+        if (!ch) continue;
+        const Target& t = target(i);
+        Entity* e = t.entity.get();
+        if (!e) continue;
+        LocalPose p = t.rest;
+        if (i < effects.size()) effects[i].applyTo(p);
         if (ch & kChannelPosition) e->setLocalPosition(p.position);
         if (ch & kChannelRotation) e->setLocalRotation(p.rotation);
         if (ch & kChannelScale) e->setLocalScale(p.scale);

@@ -146,6 +146,9 @@ private:
     // Where a frame's pose is worked out: `stack` when the targets fit.
     std::span<LocalPose> scratch(std::span<LocalPose> stack);
     void writePose();
+    // writePose when the state's own parts were written last and nothing
+    // fades: its clip on the rest pose of the parts it moves.
+    void writeStatePose();
     // Index of parameter `name` if it exists with `type`; else one warning per name and -1.
     int parameterIndex(std::string_view name, AnimatorParameterType type);
     void setValue(int parameter, float value);

@@ -53,11 +53,6 @@ int AnimatorController::findParameter(std::string_view name) const { return inde
 
 int AnimatorController::findState(std::string_view name) const { return indexByName(states, name); }
 
-const AnimationClip* AnimatorController::stateClip(int state) const {
-    const int clip = states[static_cast<size_t>(state)].clipIndex;
-    return clip < 0 ? nullptr : &clips[static_cast<size_t>(clip)];
-}
-
 float AnimatorController::stateDuration(int state) const {
     const AnimationClip* clip = stateClip(state);
     return clip ? clip->duration : 1.0f;

@@ -143,7 +143,10 @@ public:
     // Seconds that normalized time 1 of a state stands for (its clip's
     // duration; 1 for a state without a clip).
     float stateDuration(int state) const;
-    const AnimationClip* stateClip(int state) const;
+    const AnimationClip* stateClip(int state) const {
+        const int clip = states[static_cast<size_t>(state)].clipIndex;
+        return clip < 0 ? nullptr : &clips[static_cast<size_t>(clip)];
+    }
 
     // Every entity path the clips animate, once each, with the parts of the
     // pose animated there (ChannelBits). AnimationTrack::targetIndex indexes these.

@@ -1,6 +1,7 @@
 #include "platform/scene/world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -287,15 +288,19 @@ void World::addToHookLists(Component& c) {
     for (int l = 0; l < 3; ++l) {
         const uint8_t bit = hookBitOf(l);
         if (!(c.hooks_ & bit)) continue;
-        c.hookIndex_[l] = static_cast<uint32_t>(hookLists_[l].size());
-        hookLists_[l].push_back({&c, (c.pausedHooks_ & bit) != 0});
+        const auto index = static_cast<uint32_t>(hookLists_[l].size());
+        c.hookIndex_[l] = index;
+        hookLists_[l].push_back(&c);
+        if (index % 64 == 0) hookLive_[l].push_back(0);
+        setHookLive(l, index, !(c.pausedHooks_ & bit));
     }
 }
 
 void World::removeFromHookLists(Component& c) {
     for (int l = 0; l < 3; ++l) {
         if (c.hookIndex_[l] == UINT32_MAX) continue;
-        hookLists_[l][c.hookIndex_[l]].component = nullptr;
+        hookLists_[l][c.hookIndex_[l]] = nullptr;
+        setHookLive(l, c.hookIndex_[l], false);
         c.hookIndex_[l] = UINT32_MAX;
         hookListsDirty_ = true;
     }
@@ -303,9 +308,9 @@ void World::removeFromHookLists(Component& c) {
 
 void World::markHooksPaused(Component& c, uint8_t hooks, bool paused) {
     // In place: the list keeps its order and its length, so pausing and
-    // resuming never allocate, and the walk reads the flag, not the component.
+    // resuming never allocate, and the walk skips a paused entry by its bit.
     for (int l = 0; l < 3; ++l)
-        if ((hooks & hookBitOf(l)) && c.hookIndex_[l] != UINT32_MAX) hookLists_[l][c.hookIndex_[l]].paused = paused;
+        if ((hooks & hookBitOf(l)) && c.hookIndex_[l] != UINT32_MAX) setHookLive(l, c.hookIndex_[l], !paused);
 }
 
 void World::runStarts() {
@@ -431,13 +436,19 @@ void World::compactHookLists() {
     if (hookListsDirty_) {
         for (int l = 0; l < 3; ++l) {
             auto& list = hookLists_[l];
+            auto& live = hookLive_[l];
+            std::fill(live.begin(), live.end(), 0);
+            const uint8_t bit = hookBitOf(l);
             size_t w = 0;
             for (size_t r = 0; r < list.size(); ++r) {
-                if (!list[r].component) continue;
-                list[r].component->hookIndex_[l] = static_cast<uint32_t>(w);
-                list[w++] = list[r];
+                Component* c = list[r];
+                if (!c) continue;
+                c->hookIndex_[l] = static_cast<uint32_t>(w);
+                if (!(c->pausedHooks_ & bit)) live[w / 64] |= uint64_t(1) << (w % 64);
+                list[w++] = c;
             }
             list.resize(w);
+            live.resize((w + 63) / 64);
         }
         hookListsDirty_ = false;
     }
@@ -464,20 +475,29 @@ void World::releaseGraveyard() {
 
 void World::runHookList(int list) {
     auto& hooks = hookLists_[list];
-    // Walked in place; components added during the walk start next frame and
-    // destroyed ones leave a null until the end of the frame. A paused entry
-    // is passed by without reading its component.
-    for (size_t i = 0; i < hooks.size(); ++i) {
-        const HookEntry h = hooks[i];
-        if (!h.component || h.paused) continue;
-        Component* c = h.component;
-        assert(c->activeAndEnabled_ == (c->enabled_ && !c->destroyed_ && c->entity_->activeInHierarchy_));
-        if (!c->activeAndEnabled_) continue;
-        switch (list) {
-            case kUpdateList: c->Update(); break;
-            case kFixedList: c->FixedUpdate(); break;
-            default: c->LateUpdate(); break;
+    const auto& live = hookLive_[list];
+    // Walked in place, by the entries' live bits; components added during the
+    // walk start next frame and destroyed ones leave a null (and a clear bit)
+    // until the end of the frame. A paused entry is passed by without reading
+    // its component.
+    for (size_t w = 0; w < live.size(); ++w) {
+        for (uint64_t bits = live[w]; bits;) {
+            const int b = std::countr_zero(bits);
+            runHook(list, hooks[w * 64 + static_cast<size_t>(b)]);
+            // The hook may have paused, resumed or destroyed others in this
+            // word: go on from what the word says now, past this entry.
+            bits = b == 63 ? 0 : live[w] & (~uint64_t(0) << (b + 1));
         }
+    }
+}
+
+void World::runHook(int list, Component* c) {
+    assert(c->activeAndEnabled_ == (c->enabled_ && !c->destroyed_ && c->entity_->activeInHierarchy_));
+    if (!c->activeAndEnabled_) return;
+    switch (list) {
+        case kUpdateList: c->Update(); break;
+        case kFixedList: c->FixedUpdate(); break;
+        default: c->LateUpdate(); break;
     }
 }
 

@@ -203,6 +203,7 @@ private:
     void runStarts();
     void runFixedSteps();
     void runHookList(int list);
+    void runHook(int list, Component* c);
     void compactHookLists();
     void onActivated(Entity& e);
     void onDeactivated(Entity& e);
@@ -237,11 +238,18 @@ private:
             watchedMovesOverflowed_ = true;
     }
     std::vector<Component*> creationOrder_;  // nullptr where destroyed; compacted at frame end
-    struct HookEntry {
-        Component* component;  // null once destroyed, until the lists are compacted
-        bool paused;           // Component::pauseHooks
-    };
-    std::vector<HookEntry> hookLists_[3];  // Update, FixedUpdate, LateUpdate
+    // Per list (Update, FixedUpdate, LateUpdate): the components in the order
+    // they joined (null once destroyed, until the lists are compacted), and a
+    // bit per entry that is set while it is to be called (there, and its hook
+    // not paused). The walk visits only the set bits, so a level's resting
+    // ghosts, paused in every list, cost a 64th of a word each.
+    std::vector<Component*> hookLists_[3];
+    std::vector<uint64_t> hookLive_[3];
+    void setHookLive(int list, uint32_t index, bool live) {
+        uint64_t& word = hookLive_[list][index / 64];
+        const uint64_t bit = uint64_t(1) << (index % 64);
+        word = live ? word | bit : word & ~bit;
+    }
     bool hookListsDirty_ = false;
     bool creationOrderDirty_ = false;
     std::vector<Ref<Component>> pendingStart_;

@@ -284,6 +284,38 @@ TEST_F(WorldTest, PausedHooksAreSkippedUntilResumedAndTheOthersRunOn) {
     EXPECT_EQ(frame(), (Lines{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
 }
 
+// Enough components to spread each hook list over several 64-entry words of
+// live bits: pausing, resuming and destroying from a hook, and the compaction
+// at the end of the frame, keep the walk in order across word boundaries.
+TEST_F(WorldTest, HookWalkOverManyComponentsKeepsOrderThroughPausesAndDestroys) {
+    Entity& e = world.createEntity("E");
+    std::vector<Recorder*> r;
+    for (int i = 0; i < 150; ++i) r.push_back(&e.addComponent<Recorder>(std::to_string(i)));
+    frame();
+    for (int i = 0; i < 150; i += 3) r[static_cast<size_t>(i)]->pauseHooks(eng::kHookUpdate);
+    r[10]->onHook = [&r](Recorder&, std::string_view hook) {
+        if (hook != "Update" || Time::frameCount != 1) return;
+        r[129]->resumeHooks(eng::kHookUpdate);  // two words on: runs in this walk
+        r[70]->pauseHooks(eng::kHookUpdate);    // next word: skipped at once
+        r[64]->world().destroyImmediate(*r[64]);
+        r[63]->world().destroyImmediate(*r[63]);  // the last bit of the first word
+    };
+    const auto updates = [](const Lines& lines) {
+        Lines out;
+        for (const std::string& l : lines)
+            if (l.ends_with(".Update")) out.push_back(l);
+        return out;
+    };
+    Lines expected;
+    for (int i = 0; i < 150; ++i)
+        if ((i % 3 != 0 || i == 129) && i != 70 && i != 64 && i != 63) expected.push_back(std::to_string(i) + ".Update");
+    EXPECT_EQ(updates(frame()), expected);
+    EXPECT_EQ(updates(frame()), expected);  // the same after the lists were compacted
+    r[0]->resumeHooks(eng::kHookUpdate);
+    expected.insert(expected.begin(), "0.Update");
+    EXPECT_EQ(updates(frame()), expected);
+}
+
 // ---- destruction ------------------------------------------------------------------
 
 TEST_F(WorldTest, HooksPausedUntilMovedResumeWithAnyChangeOfTheEntitysPlacement) {

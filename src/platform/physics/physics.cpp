@@ -1145,15 +1145,15 @@ struct Physics::Impl {
         newLeaves.clear();
     }
 
-    // The three collider classes are final: an exact type test finds them
-    // without dynamic_cast's walk of every component's class hierarchy.
-    static const Collider* asCollider(const Component* component) {
+    // The three collider classes are final: an exact type test (see
+    // componentAs) finds them without dynamic_cast's walk of every
+    // component's class hierarchy.
+    static const Collider* asCollider(Component* component) {
         static_assert(std::is_final_v<SphereCollider> && std::is_final_v<BoxCollider> &&
                       std::is_final_v<CapsuleCollider>);
-        const std::type_info& t = typeid(*component);
-        if (t == typeid(SphereCollider) || t == typeid(BoxCollider) || t == typeid(CapsuleCollider))
-            return static_cast<const Collider*>(component);
-        return nullptr;
+        if (const Collider* c = componentAs<SphereCollider>(component)) return c;
+        if (const Collider* c = componentAs<BoxCollider>(component)) return c;
+        return componentAs<CapsuleCollider>(component);
     }
 
     // Makes the collider's leaf hold its bounds where its entity is now.

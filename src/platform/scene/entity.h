@@ -12,6 +12,7 @@
 #include "platform/base/block_pool.h"
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
+#include "platform/scene/component_type.h"
 #include "platform/scene/handle.h"
 
 namespace eng {
@@ -200,15 +201,19 @@ private:
 // ---- template implementations ---------------------------------------------------
 
 // A component as a T, or nullptr. For a final T an exact type check does:
-// nothing derives from it, and comparing type_info is much cheaper than
-// dynamic_cast's walk of the class hierarchy (lookups such as a graphic's
-// canvas run many times a frame).
+// nothing derives from it. A component in the world carries its class's one
+// entry (component_type.h), so that check is one pointer compare, far cheaper
+// than dynamic_cast's walk of the class hierarchy or comparing type_info, which
+// compares names when the types differ (lookups such as a graphic's canvas, or
+// the physics sorting a moved entity's components, run many times a frame).
 template <class T>
 T* componentAs(Component* c) {
-    if constexpr (std::is_final_v<T>)
-        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-    else
+    if constexpr (std::is_final_v<T>) {
+        if (const ComponentType* type = c->type()) return type == &detail::componentEntry<T>() ? static_cast<T*>(c) : nullptr;
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;  // not attached yet
+    } else {
         return dynamic_cast<T*>(c);
+    }
 }
 
 template <class T>

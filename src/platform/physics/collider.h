@@ -16,6 +16,7 @@
 // takes it out of the physics world: queries stop finding it at once, and a
 // trigger contact it was part of ends with an exit at the next step.
 #include <cstdint>
+#include <cstring>
 
 #include "platform/base/math.h"
 #include "platform/physics/collider_geometry.h"
@@ -65,7 +66,8 @@ private:
     // a copy of every collider's (Physics::Impl::findWrites).
     struct FieldKey {
         uint32_t bits[6] = {};
-        bool operator==(const FieldKey&) const = default;
+        // All the words at once (the default compares them one by one, with a branch each).
+        bool operator==(const FieldKey& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
     };
     // What a kept volume was made from: the entity's transform version and
     // the collider's fields.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <tuple>
 #include <type_traits>
@@ -315,14 +316,13 @@ struct Physics::Impl {
     struct BodyFields {
         Vec3 velocity{0}, angularVelocity{0};
         float mass = 0;
-        uint8_t switches = 0;  // the six constraints, useGravity, isKinematic: a bit each
+        uint64_t switches = 0;  // the six constraints, useGravity, isKinematic: a byte each
         bool operator==(const BodyFields&) const = default;
         static BodyFields of(const Rigidbody& rb) {
-            const RigidbodyConstraints& k = rb.constraints;
-            const bool bits[8] = {k.freezePositionX, k.freezePositionY, k.freezePositionZ, k.freezeRotationX,
-                                  k.freezeRotationY, k.freezeRotationZ, rb.useGravity,     rb.isKinematic};
-            uint8_t switches = 0;
-            for (int i = 0; i < 8; ++i) switches = static_cast<uint8_t>(switches | (bits[i] ? 1u << i : 0u));
+            static_assert(sizeof(RigidbodyConstraints) == 6, "six bools, copied as they lie");
+            uint64_t switches = 0;
+            std::memcpy(&switches, &rb.constraints, sizeof(RigidbodyConstraints));
+            switches |= uint64_t{rb.useGravity} << 48 | uint64_t{rb.isKinematic} << 56;
             return BodyFields{rb.velocity, rb.angularVelocity, rb.mass, switches};
         }
     };

@@ -8,6 +8,7 @@
 // the state's unbounded time, so they never jump at the loop point whatever
 // the duration; keyframes loop over normalized time. A state that does not loop
 // holds the pose of its clip's last instant.
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
@@ -50,6 +51,20 @@ struct AnimationClip {
             if (channels & kChannelRotation) p.rotation = p.rotation * change.rotation;
             if (channels & kChannelScale) p.scale *= change.scale;
         }
+        // applyTo on a copy of `rest`. Models built from one template share
+        // their rest pose as well as the instant, so the last rest pose and
+        // its result are kept: the next model with the same bits copies it.
+        LocalPose appliedTo(const LocalPose& rest) const {
+            if (!haveLast || std::memcmp(&rest, &lastRest, sizeof(LocalPose)) != 0) {
+                lastRest = rest;
+                lastResult = rest;
+                applyTo(lastResult);
+                haveLast = true;
+            }
+            return lastResult;
+        }
+        mutable bool haveLast = false;  // cleared whenever the effect is worked out again
+        mutable LocalPose lastRest, lastResult;
     };
     // The effect on each target (by target index, up to the highest a track
     // names) at state time `seconds`, as apply adds it. Valid until the clip

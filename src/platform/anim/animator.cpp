@@ -289,17 +289,17 @@ void Animator::writeStatePose() {
     poseHeld_ = false;
     const AnimationClip* clip = bound_->stateClip(state_);
     if (!clip) return;  // a state without a clip moves no part
-    const uint8_t* moved = bound_->stateChannels(state_);
+    const uint8_t* const moved = bound_->stateChannels(state_);
     const std::span<const AnimationClip::Effect> effects =
         clip->effectsAt(time_, bound_->states[static_cast<size_t>(state_)].loop);
-    for (size_t i = 0; i < targetCount_; ++i) {
+    const size_t count = targetCount_;
+    for (size_t i = 0; i < count; ++i) {
         const uint8_t ch = moved[i];
         if (!ch) continue;
         const Target& t = target(i);
         Entity* e = t.entity.get();
         if (!e) continue;
-        LocalPose p = t.rest;
-        if (i < effects.size()) effects[i].applyTo(p);
+        const LocalPose p = i < effects.size() ? effects[i].appliedTo(t.rest) : t.rest;
         if (ch & kChannelPosition) e->setLocalPosition(p.position);
         if (ch & kChannelRotation) e->setLocalRotation(p.rotation);
         if (ch & kChannelScale) e->setLocalScale(p.scale);

@@ -440,6 +440,36 @@ TEST_F(AnimatorTest, AnimatesOnTopOfTheRestPoseWithoutDrift) {
     expectNear(ghost->localPosition(), {-3, 0, 0});
 }
 
+// Models that play one clip in step share its effect, and each still moves
+// from its own rest pose, whatever rest poses come between them in the walk.
+// Move waits for parameters only, so the models settle in it and idle there.
+TEST_F(AnimatorTest, ModelsInStepEachMoveFromTheirOwnRestPose) {
+    const eng::Template model = eng::AssetStore::instance().loadTemplate("animation/ghost_model.json");
+    // Powers of two, so that a body's scale over its rest scale is exact.
+    const float restScales[] = {2, 4, 2, 2, 0.5f};
+    std::vector<Entity*> bodies;
+    std::vector<Animator*> animators;
+    for (const float rest : restScales) {
+        Entity& root = world.instantiate(model);
+        root.find("Body")->setLocalScale(Vec3(rest));  // before the animator starts and takes its rest pose
+        bodies.push_back(root.find("Body"));
+        animators.push_back(root.getComponent<Animator>());
+    }
+    step();
+    for (Animator* a : animators) a->SetBool("Moving", true);
+    for (int frame = 0; frame < 6; ++frame) {
+        step();
+        const float factor = bodies[0]->localScale().y / restScales[0];
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            ASSERT_EQ(animators[i]->currentStateName(), "Move");
+            EXPECT_EQ(bodies[i]->localScale().y / restScales[i], factor) << "model " << i << ", frame " << frame;
+        }
+        if (frame > 0) {
+            EXPECT_NE(factor, 1.0f) << "squashing";
+        }
+    }
+}
+
 // A part the current state does not move is back at its rest value to the bit
 // once the state (or the blend) that moved it is over, and is then left alone
 // until a state moves it again.

@@ -33,7 +33,6 @@
 //   awake           ghost bodies not asleep
 // The last three are means over samples taken every 30 frames.
 #include <benchmark/benchmark.h>
-#include <valgrind/callgrind.h>
 
 #include <cmath>
 #include <memory>
@@ -247,19 +246,6 @@ void BM_VacuumStep(benchmark::State& state) {
     state.counters["pulled"] = double(level.sucker->visibleTargets.size());
 }
 BENCHMARK(BM_VacuumStep)->Unit(benchmark::kMicrosecond);
-
-void BM_Probe(benchmark::State& state) {
-    setUp();
-    for (auto _ : state) {
-        GhostLevel level(1000);
-        for (int i = 0; i < kLapFrames; ++i) {
-            CALLGRIND_TOGGLE_COLLECT;
-            level.step();
-            CALLGRIND_TOGGLE_COLLECT;
-        }
-    }
-}
-BENCHMARK(BM_Probe)->Iterations(1);
 
 }  // namespace
 

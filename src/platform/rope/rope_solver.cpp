@@ -140,8 +140,9 @@ void RopeSolver::prepare(RopeActor& a, float h) {
         p.activeIndex = -1;
         // A pin whose particle left the rope, whose collider is gone, or
         // whose particle the game holds fixed (inverse mass 0) does nothing.
+        if (it == end || !p.resolved) continue;
         const float w = invMasses[static_cast<size_t>(p.particle)];
-        if (it == end || !p.resolved || !(w > 0)) continue;
+        if (!(w > 0)) continue;
         p.activeIndex = static_cast<int>(it - begin);
         a.pinned_[static_cast<size_t>(p.activeIndex)] = 1;
         p.target = p.resolved->entity().transformPoint(p.offset);

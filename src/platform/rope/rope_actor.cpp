@@ -51,7 +51,14 @@ void RopeActor::SetBlueprint(const RopeBlueprint& bp) {
                                         solverIndices_[static_cast<size_t>(el.particle2)], el.restLength});
     activeCount_ = bp.activeParticleCount();
     spacing_ = bp.interParticleDistance();
-    lambdas_.assign(2 * maxElements, 0.0f);
+    links_.clear();
+    links_.reserve(maxElements);
+    bends_.clear();
+    bends_.reserve(maxElements);
+    movers_.clear();
+    movers_.reserve(static_cast<size_t>(count));
+    fixed_.clear();
+    fixed_.reserve(static_cast<size_t>(count));
     pathDistance_.assign(static_cast<size_t>(count), 0.0f);
     pinned_.assign(static_cast<size_t>(count), 0);
     loaded_ = s;
@@ -94,6 +101,8 @@ void RopeActor::rebuildPins() {
             pins_.push_back(p);
         }
     }
+    anchors_.clear();
+    anchors_.reserve(pins_.size());
     pinsDirty_ = false;
 }
 

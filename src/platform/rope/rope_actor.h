@@ -90,6 +90,31 @@ private:
         float bodyInverseMass = 0;
         Vec3 target{0}, previousTarget{0};
         bool hasPrevious = false;
+        // The correction's terms for this step's substep length.
+        float scale = 0;         // share of the error taken back: w / (w + compliance / h^2)
+        float forceDivisor = 0;  // (w + compliance / h^2) h^2: the error over it is the force
+        bool breakable = false;  // a finite break threshold
+    };
+    // The constraints as the solver sweeps them in a step: particles, their
+    // inverse masses and the denominators (which stay as they are through a
+    // step), and the XPBD multiplier. Constraints of only fixed particles are
+    // left out.
+    struct Link {
+        int i1, i2;  // solver indices
+        float w1, w2, restLength, denominator, lambda;
+    };
+    struct Bend {
+        int ia, ib, ic;  // solver indices: the middle one is ib
+        float wa, wb, wc, denominator, lambda;
+    };
+    // A rope particle the simulation moves.
+    struct Mover {
+        int k, i;  // position in the rope, solver index
+    };
+    // A pin's particle as the tethers pull toward it.
+    struct Anchor {
+        Vec3 at;
+        float from;  // its rest distance from the rope's start
     };
 
     void rebuildPins();
@@ -104,10 +129,18 @@ private:
     RopePinConstraintSet pinSet_;
     bool pinsDirty_ = false;
     std::vector<Pin> pins_;
-    // Per-step scratch, sized at load.
-    std::vector<float> lambdas_;        // XPBD multipliers: elements, then bends
+    // Per-step scratch, sized at load (anchors_: when the pins are rebuilt).
     std::vector<float> pathDistance_;   // rest distance of each rope particle from the start
     std::vector<uint8_t> pinned_;       // by position in the rope
+    std::vector<Link> links_;           // the structural elements, in rope order
+    std::vector<Bend> bends_;           // each three neighbours, in rope order
+    std::vector<Mover> movers_;         // the free particles (the first freeCount_), then the pinned
+    size_t freeCount_ = 0;
+    std::vector<int> fixed_;            // solver indices of the particles the game holds (inverse mass 0)
+    std::vector<Anchor> anchors_;
+    bool regroup_ = false;              // a pin broke: sort the movers again
+    bool anchorsFree_ = false;          // a pin holds a particle that is also free (see finishSubstep)
+    float stretchTerm_ = 0, bendTerm_ = 0, maxBendingTerm_ = 0;  // this step's compliances / h^2, slack
     uint32_t pass_ = 0;                 // counts constraint passes, to alternate their sweep
 };
 

@@ -89,12 +89,19 @@ private:
         ColliderGeometry geometry;
     };
 
+    // A substep's gravity, damping and length.
+    struct Motion {
+        Vec3 fall;   // gravity x h
+        float keep;  // 1 / (1 + damping x h)
+        float h;
+    };
+
+    void prepare(RopeActor& a, float h);
+    void groupParticles(RopeActor& a);
     void gatherCandidates(float dt);
-    void integrate(RopeActor& a, float h);
-    void solveConstraints(RopeActor& a, float h, float substepFraction);
-    void applyTethers(RopeActor& a);
-    void collide(RopeActor& a);
-    void finishSubstep(RopeActor& a, float h);
+    void integrate(RopeActor& a, const Motion& motion);
+    void solveConstraints(RopeActor& a, float substepFraction);
+    void finishSubstep(RopeActor& a, const Motion& motion, bool more);
     void coupleBodies(RopeActor& a);
 
     std::vector<RopeActor*> actors_;  // cleared of dead actors by the rope system

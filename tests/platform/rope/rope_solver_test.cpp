@@ -71,6 +71,39 @@ TEST_F(RopeWorld, RopeHangsFromItsPinsWithoutStretching) {
     EXPECT_LT(worst, 0.02f);  // and its elements keep within 2% of their rest length
 }
 
+// Both ends pinned by pins that break at the first pull, and the start pinned
+// a second time by one that never breaks: the breakable pins are taken out of
+// the set, the start stays held, and the freed end swings down on the rope.
+TEST_F(RopeWorld, RopePinsPastTheirBreakThresholdLetGo) {
+    auto& hook = entity("Hook", Vec3(0, 3, 0));
+    auto& hookCollider = sphere(hook, 0.05f);
+    auto& post = entity("Post", Vec3(2, 3, 0));
+    auto& postCollider = sphere(post, 0.05f);
+    eng::RopeActor& r = rope(Vec3(0, 3, 0), Vec3(2, 3, 0));
+    const float kNever = std::numeric_limits<float>::infinity();
+    eng::RopePinConstraintBatch batch;
+    // The breakable pin on the start comes first, so that it feels the pull
+    // before the other one has put the particle back.
+    batch.AddConstraint(first(r), &hookCollider, Vec3(0), eng::identityQuat(), 0, 0, 0.1f);
+    batch.AddConstraint(last(r), &postCollider, Vec3(0), eng::identityQuat(), 0, 0, 0.1f);
+    batch.AddConstraint(first(r), &hookCollider, Vec3(0), eng::identityQuat(), 0, 0, kNever);
+    batch.activeConstraintCount = batch.constraintCount();
+    r.GetPinConstraints().AddBatch(batch);
+    r.SetPinConstraintsDirty();
+
+    step();
+    const eng::RopePinConstraintBatch& left = r.GetPinConstraints().batch(0);
+    ASSERT_EQ(left.activeConstraintCount, 1);
+    EXPECT_EQ(left.breakThresholds[0], kNever);
+    for (int i = 0; i < 300; ++i) {
+        step();
+        ASSERT_LE(glm::length(particle(r, r.activeParticleCount() - 1) - hook.position()), r.restLength() + 1e-3f)
+            << "step " << i;
+    }
+    expectVecNear(particle(r, 0), hook.position(), 1e-5f);
+    EXPECT_LT(particle(r, r.activeParticleCount() - 1).y, 3 - 0.5f * r.restLength());  // swinging below the hook
+}
+
 TEST_F(RopeWorld, RopeParticlesTheGameHoldsFixedKeepTheirWrittenPositions) {
     eng::RopeActor& r = rope(Vec3(0, 2, 0), Vec3(1, 2, 0));
     for (int k = 0; k < r.activeParticleCount(); ++k) {

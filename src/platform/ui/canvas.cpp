@@ -44,6 +44,14 @@ Vec2 Canvas::screenSizeInReferenceUnits() const {
     return Vec2(float(Screen::width), float(Screen::height)) / scaleFactor();
 }
 
+void Canvas::layoutChangedAt(const Entity& e) {
+    // Every canvas above, not only the outermost: a nested one may be a root
+    // again later, and must not trust a layout from before the change.
+    for (const Entity* p = &e; p; p = p->parent())
+        for (Component* c : p->components())
+            if (Canvas* canvas = componentAs<Canvas>(c)) canvas->layoutStale_ = true;
+}
+
 bool Canvas::isRootCanvas() const {
     for (const Entity* p = entity().parent(); p; p = p->parent())
         if (p->getComponent<Canvas>()) return false;

@@ -21,6 +21,11 @@
 //
 // Adding a Canvas adds a RectTransform to its entity if it has none, and adds the
 // interface system to the world if it has none (Ui::ensure).
+//
+// Each root canvas remembers whether its tree's layout may be out of date
+// (UiSystem::refresh lays out only those): anything that changes a layout input
+// or output below or at a canvas marks it (layoutChangedAt), and the screen size
+// and this canvas's own scale settings are compared with those of its last layout.
 #include <cstdint>
 #include <tuple>
 #include <vector>
@@ -74,9 +79,23 @@ public:
     // Breaks sorting ties: smaller was created first.
     uint64_t creationSerial() const { return serial_; }
 
+    // Something a layout reads or writes changed at `e` (a RectTransform's
+    // field, a transform, a child or a component): every canvas on `e` or an
+    // ancestor lays its tree out again in the interface system's next pass.
+    static void layoutChangedAt(const Entity& e);
+
 private:
+    friend class UiSystem;
     static void collect(const Entity& e, bool batchRoot, std::vector<Graphic*>& out);
     uint64_t serial_;
+    // Kept by UiSystem::refresh: whether the tree must be laid out again (false
+    // only after a layout that found every placement as it left it, with nothing
+    // changed since), and the screen and scale settings that layout used.
+    bool layoutStale_ = true;
+    int laidOutWidth_ = 0;
+    int laidOutHeight_ = 0;
+    Vec2 laidOutReference_{0, 0};
+    float laidOutMatch_ = 0;
 };
 
 }  // namespace eng

@@ -29,6 +29,7 @@ void UiSystem::layOut(Canvas& c, RectTransform& rt) {
                               std::memcmp(&c.laidOutReference_, &c.referenceResolution, sizeof(Vec2)) == 0 &&
                               std::memcmp(&c.laidOutMatch_, &c.matchWidthOrHeight, sizeof(float)) == 0;
     if (sameSettings && !c.layoutStale_) return;
+    ++treeLayouts_;
     const bool changed = rt.layoutCanvasTree();
     // A pass that moved something is run again next time: it is the pass that
     // finds every placement as it would write it that shows the tree settled

@@ -19,6 +19,7 @@
 // entities of the tree are watched (Entity::watchChanges), so a move of any of
 // them or of an ancestor of the canvas, by anyone, is told. Activity and
 // enabling play no part in a layout.
+#include <cstdint>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -55,8 +56,13 @@ public:
     // canvases with an enabled GraphicRaycaster; nullptr when there is none.
     Graphic* raycast(Vec2 screenPoint);
 
+    // How many times a root canvas's tree has been laid out by refresh: for
+    // tests and benchmarks to see what a frame did again.
+    uint64_t treeLayouts() const { return treeLayouts_; }
+
 private:
-    static void layOut(Canvas& c, RectTransform& rt);
+    void layOut(Canvas& c, RectTransform& rt);
+    uint64_t treeLayouts_ = 0;
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Canvas*> sorted_;
     std::vector<Graphic*> graphics_;

@@ -38,7 +38,7 @@ namespace eng {
 class Canvas;
 class Entity;
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     static constexpr auto fields() {
         return std::tuple{field("anchorMin", &RectTransform::anchorMin_),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/base/screen.h"
 #include "platform/scene/entity.h"
@@ -50,6 +51,13 @@ void Canvas::layoutChangedAt(const Entity& e) {
     for (const Entity* p = &e; p; p = p->parent())
         for (Component* c : p->components())
             if (Canvas* canvas = componentAs<Canvas>(c)) canvas->layoutStale_ = true;
+}
+
+bool Canvas::layoutSettled() const {
+    // Bits, not ==: the scale is worked out from exactly these.
+    return !layoutStale_ && laidOutWidth_ == Screen::width && laidOutHeight_ == Screen::height &&
+           std::memcmp(&laidOutReference_, &referenceResolution, sizeof(Vec2)) == 0 &&
+           std::memcmp(&laidOutMatch_, &matchWidthOrHeight, sizeof(float)) == 0;
 }
 
 bool Canvas::isRootCanvas() const {

@@ -33,6 +33,7 @@
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
+#include "platform/ui/rect.h"
 
 namespace eng {
 
@@ -86,16 +87,23 @@ public:
 
 private:
     friend class UiSystem;
+    friend class RectTransform;
     static void collect(const Entity& e, bool batchRoot, std::vector<Graphic*>& out);
+    // True when this root canvas's last layout found every placement as it left
+    // it, nothing has changed since, and the screen and the scale settings are
+    // those it used: every entity of the tree already holds what a layout
+    // would write, and laidOutRect_ is the canvas's rect.
+    bool layoutSettled() const;
     uint64_t serial_;
-    // Kept by UiSystem::refresh: whether the tree must be laid out again (false
-    // only after a layout that found every placement as it left it, with nothing
-    // changed since), and the screen and scale settings that layout used.
+    // Kept by UiSystem::refresh (and by RectTransform's setters, which leave a
+    // settled tree settled): whether the tree must be laid out again, and the
+    // screen, scale settings and rect of the last layout.
     bool layoutStale_ = true;
     int laidOutWidth_ = 0;
     int laidOutHeight_ = 0;
     Vec2 laidOutReference_{0, 0};
     float laidOutMatch_ = 0;
+    Rect laidOutRect_{};
 };
 
 }  // namespace eng

@@ -26,8 +26,28 @@ void RectTransform::setAnchors(Vec2 min, Vec2 max) {
 
 void RectTransform::inputChanged() {
     if (destroyed()) return;
+    // The root canvas above, if its tree is settled. The sync below then leaves
+    // every entity of the tree where a layout of it would put it: this element
+    // and its descendants are placed from the new input, by the same arithmetic;
+    // its ancestors and everything else do not depend on it and stay as they
+    // were. So the tree stays settled, once what moved is watched again.
+    Canvas* root = nullptr;
+    for (const Entity* p = &entity(); p; p = p->parent())
+        if (Canvas* c = p->getComponent<Canvas>()) root = c;
+    if (root && !root->layoutSettled()) root = nullptr;
     Canvas::layoutChangedAt(entity());
     syncTransform();
+    if (root) {
+        watchTree(entity());
+        root->layoutStale_ = false;
+    }
+}
+
+void RectTransform::watchTree(Entity& e) {
+    e.watchChanges();
+    (void)e.worldVersion();
+    for (Entity* child : e.children())
+        if (!child->destroyed()) watchTree(*child);
 }
 void RectTransform::setPivot(Vec2 v) {
     pivot_ = v;
@@ -70,6 +90,7 @@ Rect RectTransform::parentRect() const {
 
 Rect RectTransform::rect() const {
     if (const Canvas* c = drivingCanvas()) {
+        if (c->layoutSettled()) return c->laidOutRect_;
         const Vec2 s = c->screenSizeInReferenceUnits();
         return {-0.5f * s.x, -0.5f * s.y, s.x, s.y};
     }
@@ -83,6 +104,8 @@ void RectTransform::writeLocal(const Placement& p) {
 
 Rect RectTransform::syncChain() {
     if (Canvas* c = drivingCanvas()) {
+        // A settled tree's canvas already sits where this would put it.
+        if (c->layoutSettled()) return c->laidOutRect_;
         Entity& e = entity();
         const float s = c->scaleFactor();
         e.setPosition(Vec3(0.5f * float(Screen::width), 0.5f * float(Screen::height), e.position().z));
@@ -145,13 +168,14 @@ bool RectTransform::layoutWatchedChildren(Entity& e, const Rect& ownRect) {
     return changed;
 }
 
-bool RectTransform::layoutCanvasTree() {
+bool RectTransform::layoutCanvasTree(Rect& rect) {
     if (destroyed()) return false;
     Entity& e = entity();
     const Vec3 p = e.localPosition();
     const Quat q = e.localRotation();
     const Vec3 s = e.localScale();
     const Rect r = syncChain();
+    rect = r;
     const Vec3 p1 = e.localPosition();
     const Quat q1 = e.localRotation();
     const Vec3 s1 = e.localScale();

@@ -24,7 +24,10 @@
 // pass before each hit test and each draw. That pass lays a root canvas's tree
 // out again only when something it reads or writes may have changed since its
 // last run (see UiSystem::refresh); an unchanged tree already holds what the
-// pass would write.
+// pass would write. While a tree is settled so (Canvas), its canvas's placement
+// and rect are taken as they stand rather than worked out again, and a setter
+// keeps the tree settled: what it writes, this element and its descendants
+// placed from the new value, is what the pass would write.
 #include <array>
 #include <tuple>
 
@@ -94,8 +97,8 @@ public:
     // every descendant's). On the way it watches each entity of the tree
     // (Entity::watchChanges) and reads its world transform, so that a later
     // change anywhere in the tree is heard of (Canvas::layoutChangedAt).
-    // Returns whether it changed any transform.
-    bool layoutCanvasTree();
+    // Returns whether it changed any transform, and the canvas's rect in `rect`.
+    bool layoutCanvasTree(Rect& rect);
 
 private:
     struct Placement {
@@ -119,6 +122,9 @@ private:
     // A layout input changed: marks the canvases above for the next pass and
     // brings this element's and its descendants' transforms up to date.
     void inputChanged();
+    // Watches and reads the transforms of `e` and its descendants (see
+    // layoutCanvasTree).
+    static void watchTree(Entity& e);
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};

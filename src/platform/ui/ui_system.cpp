@@ -1,9 +1,9 @@
 #include "platform/ui/ui_system.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/base/screen.h"
+#include "platform/ui/rect.h"
 #include "platform/render/ui_draw_list.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
@@ -24,13 +24,10 @@ void UiSystem::registerCanvas(Canvas& c) {
 }
 
 void UiSystem::layOut(Canvas& c, RectTransform& rt) {
-    // Bits, not ==: the scale is worked out from exactly these.
-    const bool sameSettings = c.laidOutWidth_ == Screen::width && c.laidOutHeight_ == Screen::height &&
-                              std::memcmp(&c.laidOutReference_, &c.referenceResolution, sizeof(Vec2)) == 0 &&
-                              std::memcmp(&c.laidOutMatch_, &c.matchWidthOrHeight, sizeof(float)) == 0;
-    if (sameSettings && !c.layoutStale_) return;
+    if (c.layoutSettled()) return;
     ++treeLayouts_;
-    const bool changed = rt.layoutCanvasTree();
+    Rect rect;
+    const bool changed = rt.layoutCanvasTree(rect);
     // A pass that moved something is run again next time: it is the pass that
     // finds every placement as it would write it that shows the tree settled
     // (the canvas's own placement, worked out through its parent's transform,
@@ -40,6 +37,7 @@ void UiSystem::layOut(Canvas& c, RectTransform& rt) {
     c.laidOutHeight_ = Screen::height;
     c.laidOutReference_ = c.referenceResolution;
     c.laidOutMatch_ = c.matchWidthOrHeight;
+    c.laidOutRect_ = rect;
 }
 
 void UiSystem::watchedEntityChanged(Entity& e) { Canvas::layoutChangedAt(e); }

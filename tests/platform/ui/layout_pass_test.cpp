@@ -141,7 +141,24 @@ INSTANTIATE_TEST_SUITE_P(
     LayoutPass, LayoutPassChange,
     testing::Values(
         // Layout inputs.
+        // Setters bring the transforms up to date themselves and leave a settled
+        // tree settled; a move right after must still be heard of.
         ChangeCase{"FieldSetter", [](P& t) { t.panel->setSizeDelta({-300, -500}); }},
+        ChangeCase{"FieldSetterBelowAPlainEntity", [](P& t) { t.icon->setAnchors({0, 0}, {0, 1}); }},
+        ChangeCase{"FieldSetterOnTheCanvas", [](P& t) { t.canvas->getComponent<RectTransform>()->setPivot({0, 0}); }},
+        ChangeCase{"SetPosition", [](P& t) { t.label->setPosition({100, 200, 5}); }},
+        ChangeCase{"SetterAfterAMove",
+                   [](P& t) {
+                       t.label->entity().setLocalPosition({2, 2, 0});
+                       t.icon->setAnchoredPosition({0, 0});
+                   }},
+        ChangeCase{"MovedAfterASetter",
+                   [](P& t) {
+                       t.panel->setSizeDelta({-300, -500});
+                       t.frame();
+                       t.button->entity().setLocalPosition({1, 1, 0});
+                       t.label->entity().setLocalPosition({2, 2, 0});
+                   }},
         ChangeCase{"ScreenResize", [](P&) { screen(1080, 2400); }},
         ChangeCase{"ScaleSettings",
                    [](P& t) {

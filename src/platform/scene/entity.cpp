@@ -50,6 +50,7 @@ void Entity::setParent(Entity* parent, bool keepWorld) {
         parent_->children_.push_back(this);
     else
         roots.push_back(this);
+    if (parent_ && parent_->changesWatched_) world_->noteWatchedChange(*parent_);
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
@@ -108,6 +109,7 @@ void Entity::watchTransform() {
 void Entity::markWorldDirtySlow() {
     ++world_->transformEpoch_;
     if (transformWatched_) world_->noteWatchedMove(*this);
+    if (changesWatched_) world_->noteWatchedChange(*this);
     worldDirty_ = true;
     if (hooksWaitForMove_) world_->resumeHooksOnMove(*this);
     for (Entity* c : children_) c->markWorldDirty();

@@ -138,6 +138,16 @@ public:
     // cache of many entities' placements that would rather look at the few
     // that moved than at all of them (World::takeWatchedMoves). Stays on.
     void watchTransform();
+    // From now on the world's systems hear of this entity
+    // (WorldSystem::watchedEntityChanged) when its world transform goes stale
+    // (its own move, a re-parenting, an ancestor's move), when an entity is put
+    // under it, and when a component is added to it: for a system that keeps
+    // something worked out from a hierarchy (the interface layout) and would
+    // rather be told of a change than look for one. As with watchTransform, a
+    // move is told when the transform had been read since the last one: the
+    // watcher reads it (worldVersion()) to hear of the next. Stays on.
+    void watchChanges() { changesWatched_ = true; }
+    bool changesWatched() const { return changesWatched_; }
     uint32_t slotIndex() const { return slot_; }
     uint32_t slotGeneration() const { return generation_; }
 
@@ -172,6 +182,7 @@ private:
     // brings in little more than that; names, tags and the matrix come after.
     mutable bool worldDirty_ = true;
     bool transformWatched_ = false;
+    bool changesWatched_ = false;
     bool hooksWaitForMove_ = false;  // a component paused hooks until this entity moves
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

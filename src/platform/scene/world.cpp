@@ -115,6 +115,7 @@ void World::attachComponent(Entity& e, std::unique_ptr<Component> owned, const C
     c.refreshActiveAndEnabled();
     e.components_.push_back(&c);
     creationOrder_.push_back(&c);
+    if (e.changesWatched_) noteWatchedChange(e);
 }
 
 Component& World::addComponentOfType(Entity& e, const ComponentType& type) {

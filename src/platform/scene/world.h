@@ -69,6 +69,9 @@ public:
     virtual void entityDeactivated(Entity& /*e*/) {}
     // An entity went active in the hierarchy (its pending creation hooks have run).
     virtual void entityActivated(Entity& /*e*/) {}
+    // An entity marked with Entity::watchChanges went stale, took a child or
+    // took a component.
+    virtual void watchedEntityChanged(Entity& /*e*/) {}
 };
 
 class World {
@@ -236,6 +239,9 @@ private:
             watchedMoves_.emplace_back(e.slotIndex(), e.slotGeneration());
         else
             watchedMovesOverflowed_ = true;
+    }
+    void noteWatchedChange(Entity& e) {
+        for (auto& s : systems_) s->watchedEntityChanged(e);
     }
     std::vector<Component*> creationOrder_;  // nullptr where destroyed; compacted at frame end
     // Per list (Update, FixedUpdate, LateUpdate): the components in the order

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/base/screen.h"
 #include "platform/scene/entity.h"
@@ -42,6 +43,21 @@ float Canvas::scaleFactor() const {
 
 Vec2 Canvas::screenSizeInReferenceUnits() const {
     return Vec2(float(Screen::width), float(Screen::height)) / scaleFactor();
+}
+
+void Canvas::layoutChangedAt(const Entity& e) {
+    // Every canvas above, not only the outermost: a nested one may be a root
+    // again later, and must not trust a layout from before the change.
+    for (const Entity* p = &e; p; p = p->parent())
+        for (Component* c : p->components())
+            if (Canvas* canvas = componentAs<Canvas>(c)) canvas->layoutStale_ = true;
+}
+
+bool Canvas::layoutSettled() const {
+    // Bits, not ==: the scale is worked out from exactly these.
+    return !layoutStale_ && laidOutWidth_ == Screen::width && laidOutHeight_ == Screen::height &&
+           std::memcmp(&laidOutReference_, &referenceResolution, sizeof(Vec2)) == 0 &&
+           std::memcmp(&laidOutMatch_, &matchWidthOrHeight, sizeof(float)) == 0;
 }
 
 bool Canvas::isRootCanvas() const {

@@ -21,6 +21,11 @@
 //
 // Adding a Canvas adds a RectTransform to its entity if it has none, and adds the
 // interface system to the world if it has none (Ui::ensure).
+//
+// Each root canvas remembers whether its tree's layout may be out of date
+// (UiSystem::refresh lays out only those): anything that changes a layout input
+// or output below or at a canvas marks it (layoutChangedAt), and the screen size
+// and this canvas's own scale settings are compared with those of its last layout.
 #include <cstdint>
 #include <tuple>
 #include <vector>
@@ -28,6 +33,7 @@
 #include "platform/base/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/fields.h"
+#include "platform/ui/rect.h"
 
 namespace eng {
 
@@ -74,9 +80,30 @@ public:
     // Breaks sorting ties: smaller was created first.
     uint64_t creationSerial() const { return serial_; }
 
+    // Something a layout reads or writes changed at `e` (a RectTransform's
+    // field, a transform, a child or a component): every canvas on `e` or an
+    // ancestor lays its tree out again in the interface system's next pass.
+    static void layoutChangedAt(const Entity& e);
+
 private:
+    friend class UiSystem;
+    friend class RectTransform;
     static void collect(const Entity& e, bool batchRoot, std::vector<Graphic*>& out);
+    // True when this root canvas's last layout found every placement as it left
+    // it, nothing has changed since, and the screen and the scale settings are
+    // those it used: every entity of the tree already holds what a layout
+    // would write, and laidOutRect_ is the canvas's rect.
+    bool layoutSettled() const;
     uint64_t serial_;
+    // Kept by UiSystem::refresh (and by RectTransform's setters, which leave a
+    // settled tree settled): whether the tree must be laid out again, and the
+    // screen, scale settings and rect of the last layout.
+    bool layoutStale_ = true;
+    int laidOutWidth_ = 0;
+    int laidOutHeight_ = 0;
+    Vec2 laidOutReference_{0, 0};
+    float laidOutMatch_ = 0;
+    Rect laidOutRect_{};
 };
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/ui/rect_transform.h"
 
+#include <cstring>
+
 #include "platform/base/screen.h"
 #include "platform/scene/entity.h"
 #include "platform/ui/canvas.h"
@@ -10,28 +12,54 @@ namespace eng {
 
 void RectTransform::setAnchorMin(Vec2 v) {
     anchorMin_ = v;
-    syncTransform();
+    inputChanged();
 }
 void RectTransform::setAnchorMax(Vec2 v) {
     anchorMax_ = v;
-    syncTransform();
+    inputChanged();
 }
 void RectTransform::setAnchors(Vec2 min, Vec2 max) {
     anchorMin_ = min;
     anchorMax_ = max;
+    inputChanged();
+}
+
+void RectTransform::inputChanged() {
+    if (destroyed()) return;
+    // The root canvas above, if its tree is settled. The sync below then leaves
+    // every entity of the tree where a layout of it would put it: this element
+    // and its descendants are placed from the new input, by the same arithmetic;
+    // its ancestors and everything else do not depend on it and stay as they
+    // were. So the tree stays settled, once what moved is watched again.
+    Canvas* root = nullptr;
+    for (const Entity* p = &entity(); p; p = p->parent())
+        if (Canvas* c = p->getComponent<Canvas>()) root = c;
+    if (root && !root->layoutSettled()) root = nullptr;
+    Canvas::layoutChangedAt(entity());
     syncTransform();
+    if (root) {
+        watchTree(entity());
+        root->layoutStale_ = false;
+    }
+}
+
+void RectTransform::watchTree(Entity& e) {
+    e.watchChanges();
+    (void)e.worldVersion();
+    for (Entity* child : e.children())
+        if (!child->destroyed()) watchTree(*child);
 }
 void RectTransform::setPivot(Vec2 v) {
     pivot_ = v;
-    syncTransform();
+    inputChanged();
 }
 void RectTransform::setAnchoredPosition(Vec2 v) {
     anchoredPosition_ = v;
-    syncTransform();
+    inputChanged();
 }
 void RectTransform::setSizeDelta(Vec2 v) {
     sizeDelta_ = v;
-    syncTransform();
+    inputChanged();
 }
 
 // ---- layout ----------------------------------------------------------------------
@@ -62,6 +90,7 @@ Rect RectTransform::parentRect() const {
 
 Rect RectTransform::rect() const {
     if (const Canvas* c = drivingCanvas()) {
+        if (c->layoutSettled()) return c->laidOutRect_;
         const Vec2 s = c->screenSizeInReferenceUnits();
         return {-0.5f * s.x, -0.5f * s.y, s.x, s.y};
     }
@@ -75,6 +104,8 @@ void RectTransform::writeLocal(const Placement& p) {
 
 Rect RectTransform::syncChain() {
     if (Canvas* c = drivingCanvas()) {
+        // A settled tree's canvas already sits where this would put it.
+        if (c->layoutSettled()) return c->laidOutRect_;
         Entity& e = entity();
         const float s = c->scaleFactor();
         e.setPosition(Vec3(0.5f * float(Screen::width), 0.5f * float(Screen::height), e.position().z));
@@ -112,6 +143,50 @@ void RectTransform::layoutTree(const Rect& parentRect) {
     layoutChildren(entity(), rectFor(pl.size));
 }
 
+bool RectTransform::layoutWatchedChildren(Entity& e, const Rect& ownRect) {
+    bool changed = false;
+    for (Entity* child : e.children()) {
+        if (child->destroyed()) continue;
+        child->watchChanges();
+        Rect childRect{};
+        if (RectTransform* rt = child->getComponent<RectTransform>()) {
+            // writeLocal, telling whether the bits change.
+            const Placement pl = rt->place(ownRect);
+            const Vec3 before = child->localPosition();
+            const Vec3 now(pl.pivotPoint, before.z);
+            if (std::memcmp(&before, &now, sizeof before) != 0) {
+                child->setLocalPosition(now);
+                changed = true;
+            }
+            childRect = rt->rectFor(pl.size);
+        }
+        // Read, so that the entity's next move is a change from a clean
+        // placement, which is what tells the watchers (its parent is read already).
+        (void)child->worldVersion();
+        changed |= layoutWatchedChildren(*child, childRect);
+    }
+    return changed;
+}
+
+bool RectTransform::layoutCanvasTree(Rect& rect) {
+    if (destroyed()) return false;
+    Entity& e = entity();
+    const Vec3 p = e.localPosition();
+    const Quat q = e.localRotation();
+    const Vec3 s = e.localScale();
+    const Rect r = syncChain();
+    rect = r;
+    const Vec3 p1 = e.localPosition();
+    const Quat q1 = e.localRotation();
+    const Vec3 s1 = e.localScale();
+    bool changed = std::memcmp(&p, &p1, sizeof p) != 0 || std::memcmp(&q, &q1, sizeof q) != 0 ||
+                   std::memcmp(&s, &s1, sizeof s) != 0;
+    e.watchChanges();
+    (void)e.worldVersion();
+    changed |= layoutWatchedChildren(e, r);
+    return changed;
+}
+
 void RectTransform::syncTransform() {
     if (destroyed()) return;
     const Rect r = syncChain();
@@ -138,7 +213,7 @@ void RectTransform::setPosition(Vec3 worldPoint) {
     const Vec2 aMax = pr.min() + anchorMax_ * pr.size();
     anchoredPosition_ = Vec2(local) - (aMin + (aMax - aMin) * pivot_);
     e.setLocalPosition(Vec3(e.localPosition().x, e.localPosition().y, local.z));
-    syncTransform();
+    inputChanged();
 }
 
 std::array<Vec3, 4> RectTransform::worldCorners() {

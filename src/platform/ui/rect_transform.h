@@ -21,7 +21,13 @@
 // Screen::width/height: rect() computes it on demand. The entity transforms are
 // brought up to date by every setter (this element and its descendants), by
 // position()/setPosition() (ancestors too), and by the interface system's layout
-// pass before each hit test and each draw.
+// pass before each hit test and each draw. That pass lays a root canvas's tree
+// out again only when something it reads or writes may have changed since its
+// last run (see UiSystem::refresh); an unchanged tree already holds what the
+// pass would write. While a tree is settled so (Canvas), its canvas's placement
+// and rect are taken as they stand rather than worked out again, and a setter
+// keeps the tree settled: what it writes, this element and its descendants
+// placed from the new value, is what the pass would write.
 #include <array>
 #include <tuple>
 
@@ -35,7 +41,7 @@ namespace eng {
 class Canvas;
 class Entity;
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     static constexpr auto fields() {
         return std::tuple{field("anchorMin", &RectTransform::anchorMin_),
@@ -45,7 +51,7 @@ public:
     }
 
     void Awake() override { syncTransform(); }
-    void OnValidate() override { syncTransform(); }
+    void OnValidate() override { inputChanged(); }
 
     // Layout inputs. Each setter brings the entity transforms of this element and
     // its descendants up to date.
@@ -83,9 +89,16 @@ public:
     // descendants (ancestors are brought up to date too).
     void syncTransform();
 
-    // The top-down layout pass below a parent whose rect is `parentRect` (the
-    // interface system starts it with syncTransform on each root canvas).
+    // The top-down layout pass below a parent whose rect is `parentRect`.
     void layoutTree(const Rect& parentRect);
+
+    // The interface system's layout pass over the tree of the root canvas this
+    // element drives: the placements syncTransform writes (the canvas's, then
+    // every descendant's). On the way it watches each entity of the tree
+    // (Entity::watchChanges) and reads its world transform, so that a later
+    // change anywhere in the tree is heard of (Canvas::layoutChangedAt).
+    // Returns whether it changed any transform, and the canvas's rect in `rect`.
+    bool layoutCanvasTree(Rect& rect);
 
 private:
     struct Placement {
@@ -103,6 +116,15 @@ private:
     Rect syncChain();
     void writeLocal(const Placement& p);
     static void layoutChildren(Entity& e, const Rect& ownRect);
+    // layoutChildren for layoutCanvasTree; below a root canvas no element
+    // drives a canvas of its own. Returns whether it changed any transform.
+    static bool layoutWatchedChildren(Entity& e, const Rect& ownRect);
+    // A layout input changed: marks the canvases above for the next pass and
+    // brings this element's and its descendants' transforms up to date.
+    void inputChanged();
+    // Watches and reads the transforms of `e` and its descendants (see
+    // layoutCanvasTree).
+    static void watchTree(Entity& e);
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/screen.h"
+#include "platform/ui/rect.h"
 #include "platform/render/ui_draw_list.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
@@ -21,6 +23,33 @@ void UiSystem::registerCanvas(Canvas& c) {
     if (std::find(canvases_.begin(), canvases_.end(), ref) == canvases_.end()) canvases_.push_back(ref);
 }
 
+void UiSystem::layOut(Canvas& c, RectTransform& rt) {
+    if (c.layoutSettled()) return;
+    ++treeLayouts_;
+    Rect rect;
+    const bool changed = rt.layoutCanvasTree(rect);
+    // A pass that moved something is run again next time: it is the pass that
+    // finds every placement as it would write it that shows the tree settled
+    // (the canvas's own placement, worked out through its parent's transform,
+    // need not come out the same twice).
+    c.layoutStale_ = changed;
+    c.laidOutWidth_ = Screen::width;
+    c.laidOutHeight_ = Screen::height;
+    c.laidOutReference_ = c.referenceResolution;
+    c.laidOutMatch_ = c.matchWidthOrHeight;
+    c.laidOutRect_ = rect;
+}
+
+void UiSystem::watchedEntityChanged(Entity& e) { Canvas::layoutChangedAt(e); }
+
+void UiSystem::componentDestroyed(Component& c) {
+    // A RectTransform or Canvas taken off an entity of a tree changes how the
+    // tree is laid out. An entity destroyed leaves its tree, which moves
+    // nothing else in it, so its components need not be heard of.
+    const Entity& e = c.entity();
+    if (e.changesWatched() && !e.destroyed()) Canvas::layoutChangedAt(e);
+}
+
 const std::vector<Canvas*>& UiSystem::refresh() {
     canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& r) { return !r; }),
                     canvases_.end());
@@ -31,7 +60,7 @@ const std::vector<Canvas*>& UiSystem::refresh() {
         // Layout does not depend on being enabled, so a canvas switched on later
         // shows the right layout in its first frame.
         if (c->isRootCanvas())
-            if (RectTransform* rt = c->getComponent<RectTransform>()) rt->syncTransform();
+            if (RectTransform* rt = c->getComponent<RectTransform>()) layOut(*c, *rt);
         if (c->sortsOnItsOwn() && c->drawsNow()) sorted_.push_back(c);
     }
     // Serials are unique, so the order is total and the same on every run.
@@ -58,8 +87,8 @@ void UiSystem::render() {
         buildDrawList(list);
         return;
     }
-    // Nothing will draw the list. Layout still runs: it places the elements'
-    // entities, which game code and the state dump read.
+    // Nothing will draw the list. Layout still runs (where anything changed):
+    // it places the elements' entities, which game code and the state dump read.
     (void)refresh();
     list.quads.clear();
     list.font = UiFontAtlas{};

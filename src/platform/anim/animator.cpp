@@ -28,6 +28,13 @@ union StackPoses {
     LocalPose poses[kStackPoses];
 };
 
+// Writes the parts of `pose` that `channels` flags (ChannelBits) to `e`'s local transform.
+void writeParts(Entity& e, const LocalPose& pose, uint8_t channels) {
+    if (channels & kChannelPosition) e.setLocalPosition(pose.position);
+    if (channels & kChannelRotation) e.setLocalRotation(pose.rotation);
+    if (channels & kChannelScale) e.setLocalScale(pose.scale);
+}
+
 }  // namespace
 
 // ---- lifecycle --------------------------------------------------------------------
@@ -128,9 +135,7 @@ void Animator::restoreRest() {
         const Target& t = target(i);
         Entity* e = t.entity.get();
         if (!e) continue;
-        if (owned[i] & kChannelPosition) e->setLocalPosition(t.rest.position);
-        if (owned[i] & kChannelRotation) e->setLocalRotation(t.rest.rotation);
-        if (owned[i] & kChannelScale) e->setLocalScale(t.rest.scale);
+        writeParts(*e, t.rest, owned[i]);
     }
 }
 
@@ -279,9 +284,7 @@ void Animator::writePose() {
         if (!e) continue;
         // A part that is only put back at rest was not worked out this frame.
         const LocalPose& p = blending || moved[i] ? pose[i] : t.rest;
-        if (ch & kChannelPosition) e->setLocalPosition(p.position);
-        if (ch & kChannelRotation) e->setLocalRotation(p.rotation);
-        if (ch & kChannelScale) e->setLocalScale(p.scale);
+        writeParts(*e, p, ch);
     }
 }
 
@@ -300,9 +303,7 @@ void Animator::writeStatePose() {
         Entity* e = t.entity.get();
         if (!e) continue;
         const LocalPose p = i < effects.size() ? effects[i].appliedTo(t.rest) : t.rest;
-        if (ch & kChannelPosition) e->setLocalPosition(p.position);
-        if (ch & kChannelRotation) e->setLocalRotation(p.rotation);
-        if (ch & kChannelScale) e->setLocalScale(p.scale);
+        writeParts(*e, p, ch);
     }
 }
 

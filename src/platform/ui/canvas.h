@@ -28,6 +28,7 @@
 // and this canvas's own scale settings are compared with those of its last layout.
 #include <cstdint>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -67,6 +68,7 @@ public:
     bool isRootCanvas() const;
     // The outermost canvas of this one's hierarchy (itself for a root canvas).
     const Canvas& rootCanvas() const;
+    Canvas& rootCanvas() { return const_cast<Canvas&>(std::as_const(*this).rootCanvas()); }
     // Root canvases and nested ones with overrideSorting.
     bool sortsOnItsOwn() const { return overrideSorting || isRootCanvas(); }
     // Active and enabled, and so is every canvas it is nested in.

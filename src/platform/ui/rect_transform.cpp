@@ -31,9 +31,8 @@ void RectTransform::inputChanged() {
     // and its descendants are placed from the new input, by the same arithmetic;
     // its ancestors and everything else do not depend on it and stay as they
     // were. So the tree stays settled, once what moved is watched again.
-    Canvas* root = nullptr;
-    for (const Entity* p = &entity(); p; p = p->parent())
-        if (Canvas* c = p->getComponent<Canvas>()) root = c;
+    Canvas* root = canvas();
+    if (root) root = &root->rootCanvas();
     if (root && !root->layoutSettled()) root = nullptr;
     Canvas::layoutChangedAt(entity());
     syncTransform();
@@ -97,9 +96,13 @@ Rect RectTransform::rect() const {
     return rectFor(place(parentRect()).size);
 }
 
-void RectTransform::writeLocal(const Placement& p) {
+bool RectTransform::writeLocal(const Placement& p) {
     Entity& e = entity();
-    e.setLocalPosition(Vec3(p.pivotPoint, e.localPosition().z));
+    const Vec3 before = e.localPosition();
+    const Vec3 now(p.pivotPoint, before.z);
+    if (std::memcmp(&before, &now, sizeof before) == 0) return false;
+    e.setLocalPosition(now);
+    return true;
 }
 
 Rect RectTransform::syncChain() {
@@ -150,14 +153,8 @@ bool RectTransform::layoutWatchedChildren(Entity& e, const Rect& ownRect) {
         child->watchChanges();
         Rect childRect{};
         if (RectTransform* rt = child->getComponent<RectTransform>()) {
-            // writeLocal, telling whether the bits change.
             const Placement pl = rt->place(ownRect);
-            const Vec3 before = child->localPosition();
-            const Vec3 now(pl.pivotPoint, before.z);
-            if (std::memcmp(&before, &now, sizeof before) != 0) {
-                child->setLocalPosition(now);
-                changed = true;
-            }
+            changed |= rt->writeLocal(pl);
             childRect = rt->rectFor(pl.size);
         }
         // Read, so that the entity's next move is a change from a clean

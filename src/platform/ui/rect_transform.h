@@ -114,7 +114,8 @@ private:
     // Brings the ancestors' and this element's transforms up to date, without
     // the descendants; returns this element's rect.
     Rect syncChain();
-    void writeLocal(const Placement& p);
+    // Places the entity at p (its local z kept); false when it was there to the bit.
+    bool writeLocal(const Placement& p);
     static void layoutChildren(Entity& e, const Rect& ownRect);
     // layoutChildren for layoutCanvasTree; below a root canvas no element
     // drives a canvas of its own. Returns whether it changed any transform.

@@ -13,12 +13,12 @@
 // changed since its last run, when its entities already hold what it would
 // write. What it reads: the screen size and the canvas's scale settings
 // (compared with those of the last run), every RectTransform's fields (a setter
-// lays out what its value moves at once, and tells), the tree's entities and their components (the world tells of
-// a child or a component added to an entity of the tree, the system of a
-// component taken off one), and the transforms it reads and writes: the
-// entities of the tree are watched (Entity::watchChanges), so a move of any of
-// them or of an ancestor of the canvas, by anyone, is told. Activity and
-// enabling play no part in a layout.
+// lays out what its value moves at once, and tells), the tree's entities and
+// their components (the world tells of a child or a component added to an
+// entity of the tree, the system of a component taken off one), and the
+// transforms it reads and writes: the entities of the tree are watched
+// (Entity::watchChanges), so a move of any of them or of an ancestor of the
+// canvas, by anyone, is told. Activity and enabling play no part in a layout.
 #include <cstdint>
 #include <vector>
 
